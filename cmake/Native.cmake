@@ -1,0 +1,16 @@
+# Linux: the command-line tool and the benchmarks.
+file(GLOB LUMORA_CLI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cli/*.cpp)
+if(LUMORA_CLI_SOURCES)
+  add_executable(lumora ${LUMORA_CLI_SOURCES})
+  target_link_libraries(lumora PRIVATE lumora_dochost lumora_core)
+endif()
+
+find_package(benchmark QUIET)
+file(GLOB_RECURSE LUMORA_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+if(benchmark_FOUND AND LUMORA_BENCH_SOURCES)
+  file(GLOB LUMORA_BENCH_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  lumora_filter_platform(LUMORA_BENCH_SUPPORT ${LUMORA_BENCH_SUPPORT})
+  add_executable(lumora_bench ${LUMORA_BENCH_SOURCES} ${LUMORA_BENCH_SUPPORT})
+  target_include_directories(lumora_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(lumora_bench PRIVATE lumora_dochost lumora_core benchmark::benchmark GTest::gtest)
+endif()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a 32-bit Windows program under Wine with the project's private prefix.
+# The first call creates the prefix (wineboot, ~10 s); later calls reuse it.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="${LUMORA_WINEPREFIX:-$here/build/wineprefix}"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.lumora-ready" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$WINEPREFIX/.lumora-ready"
+  fi
+) 9>"$WINEPREFIX.lock"
+exec wine "$@"
