@@ -6,7 +6,7 @@ set -euo pipefail
 native_pkgs=(build-essential cmake ninja-build pkg-config python3 openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   libcurl4-openssl-dev libsqlite3-dev libsodium-dev clang libclang-rt-14-dev
-  dpkg-dev xvfb xauth imagemagick)
+  dpkg-dev xvfb xauth imagemagick ccache)
 win_pkgs=(mingw-w64-i686-dev g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   binutils-mingw-w64-i686 wine wine32:i386)
 
