@@ -55,7 +55,9 @@ TEST(SheenGeometry, SweepsDuring44Of210Ticks) {
     state = SheenAtTick(tick, 14, 300, state);
     visibleTicks += state.visible ? 1 : 0;
     for (const Case& c : cases) {
-      if (c.tick == tick) EXPECT_EQ(state, c.expected) << tick;
+      if (c.tick == tick) {
+        EXPECT_EQ(state, c.expected) << tick;
+      }
     }
   }
   EXPECT_EQ(visibleTicks, 2 * 44);
