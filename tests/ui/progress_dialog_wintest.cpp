@@ -203,7 +203,7 @@ TEST(ProgressDialogWin, TimerMovesTheSheenAndPaintingFollowsTheGeometry) {
   COpenAIProgressDialog dialog;
   ASSERT_TRUE(dialog.CreateAndShow(nullptr));
   HWND bar = GetDlgItem(static_cast<HWND>(dialog.Handle()), 2001);
-  KillTimer(bar, kSheenTimerId);  // drive the animation by hand
+  EXPECT_TRUE(KillTimer(bar, kSheenTimerId)) << "the bar starts its sheen timer";  // then drive it by hand
   const int before = dialog.Bar().TickCount();
   SendMessageW(bar, WM_TIMER, 7, 0);
   EXPECT_EQ(dialog.Bar().TickCount(), before);
