@@ -36,17 +36,21 @@ class Win32Environment final : public Environment {
 
   std::optional<std::u16string> GetVariable(std::u16string_view name) override {
     const std::wstring n = ToWide(name);
-    SetLastError(ERROR_SUCCESS);
-    DWORD needed = GetEnvironmentVariableW(n.c_str(), nullptr, 0);
-    if (needed == 0) {
-      // An empty variable also reports 0, but without ERROR_ENVVAR_NOT_FOUND.
-      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-      return std::u16string();
+    std::wstring buf;
+    DWORD size = 0;
+    // The variable may change between calls; retry until the value fits.
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      const DWORD got = GetEnvironmentVariableW(n.c_str(), size ? buf.data() : nullptr, size);
+      // 0 is both "not set" and "set but empty"; the last error tells them apart.
+      if (got == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::u16string();
+      }
+      if (got < size) return FromWide(buf.data(), got);
+      size = got;
+      buf.assign(size, L'\0');
     }
-    std::wstring buf(needed, L'\0');
-    const DWORD got = GetEnvironmentVariableW(n.c_str(), buf.data(), needed);
-    if (got == 0 || got >= needed) return std::nullopt;
-    return FromWide(buf.data(), got);
   }
 
   std::optional<std::u16string> ModulePath() override {

@@ -38,6 +38,7 @@ inline const std::vector<SwitchCase>& SwitchCases() {
 }
 
 inline std::string CaseName(const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; }
+inline void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 // Puts the switch key into the state of `c`.
 inline void Apply(RegistryStore& store, const SwitchCase& c) {

@@ -157,6 +157,7 @@ inline const std::vector<Case>& All() {
 }
 
 inline std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Runs one case below a fresh root key, clearing it before and after.
 inline void RunCase(RegistryStore& store, const Case& c) {
