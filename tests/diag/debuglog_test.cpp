@@ -114,6 +114,13 @@ TEST_F(DebugLogTest, EmptyPathsAreSkipped) {
   EXPECT_EQ(File(u"/logs/only.log"), "[2026-03-04 05:06:07.008] x\r\n");
 }
 
+TEST_F(DebugLogTest, SameFileTwiceGetsTheLineTwice) {
+  // The module may itself sit in the fixed log directory.
+  env_.env().logFiles = {u"/logs/same.log", u"/logs/same.log"};
+  WriteLogLine(u"x");
+  EXPECT_EQ(File(u"/logs/same.log"), "[2026-03-04 05:06:07.008] x\r\n[2026-03-04 05:06:07.008] x\r\n");
+}
+
 TEST(DebugLogLinux, GoesToTheStateDirectoryOnly) {
   // The real POSIX environment, with the private state directory of the test run.
   ResetDebugLogSwitchForTesting();
