@@ -56,7 +56,8 @@ int CUserActionModule::QueryActionState(const char* id, IDispatch* dispatch, int
 }
 
 int CUserActionModule::PerformAction(const char* id, IDispatch* dispatch) {
-  // The host's object is borrowed for the call: no AddRef, no Release.
+  // The host's object is borrowed for the call: no AddRef, no Release. There is no
+  // UI-framework module state to switch to: resources always come from this image.
   try {
     DispatchPtr wrapped = WrapComDispatch(dispatch, ComOwnership::kBorrow);
     return PerformUserAction(id, wrapped.get());
