@@ -6,18 +6,7 @@
 #include "service/session.h"
 
 namespace {
-
 constexpr size_t kIdentifierUnits = 36;
-
-// A REG_SZ/REG_EXPAND_SZ that ends with its terminating zero; nullopt otherwise.
-std::optional<std::u16string> ReadTerminatedString(const std::optional<RegValue>& value) {
-  if (!value || (value->type != RegType::Sz && value->type != RegType::ExpandSz)) return std::nullopt;
-  const std::vector<uint8_t>& data = value->data;
-  if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 || data[data.size() - 2] != 0)
-    return std::nullopt;
-  return RegValueText(*value);
-}
-
 }  // namespace
 
 std::u16string NewClientId() {
@@ -29,11 +18,12 @@ std::u16string NewClientId() {
 }
 
 std::u16string GetOrCreateMachineId() {
-  RegistryStore& registry = Registry();
-  if (auto stored = ReadTerminatedString(registry.GetValue(kSettingsKey, kMachineIdValue))) {
-    std::u16string id = TrimServiceText(*stored);
+  std::u16string stored;
+  if (ReadRegString(kSettingsKey, kMachineIdValue, stored)) {
+    std::u16string id = TrimServiceText(stored);
     if (!id.empty()) return id;
   }
+  RegistryStore& registry = Registry();
   std::u16string id = NewClientId();
   if (registry.CreateKey(kSettingsKey)) registry.SetValue(kSettingsKey, kMachineIdValue, RegSz(id));
   return id;

@@ -35,7 +35,6 @@ struct Pass2FormatResult {
 };
 
 inline constexpr char16_t kClientVersion[] = u"hwp-addon";
-inline constexpr char16_t kDefaultModel[] = u"gpt-5.2";
 
 // Raw prompt → translated text ("/v1/translate/raw"). An empty job id gets one.
 OpenAIResponseResult TranslateRaw(OpenAISettings& settings, std::u16string_view prompt, std::u16string_view jobId);

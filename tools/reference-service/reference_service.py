@@ -126,9 +126,18 @@ class Handler(BaseHTTPRequestHandler):
         self._send(status, reply)
 
 
+class QuietServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # Clients that refuse our certificate or hang up are part of the tests.
+        error = sys.exc_info()[1]
+        if not isinstance(error, (ssl.SSLError, ConnectionError, TimeoutError)):
+            super().handle_error(request, client_address)
+
+
 def make_server(port, state, scheme, cert=None, key=None):
-    server = ThreadingHTTPServer((LOOPBACK, port), Handler)
-    server.daemon_threads = True
+    server = QuietServer((LOOPBACK, port), Handler)
     server.state = state
     server.scheme = scheme
     if cert:
@@ -140,8 +149,9 @@ def make_server(port, state, scheme, cert=None, key=None):
 
 def write_info(path, info):
     text = json.dumps(info)
-    print(text, flush=True)
-    if path:
+    if not path:
+        print(text, flush=True)
+    else:
         tmp = path + ".tmp"
         with open(tmp, "w") as f:
             f.write(text)
