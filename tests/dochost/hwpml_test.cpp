@@ -179,3 +179,26 @@ TEST(Export, SaveblockHoldsTheSelectionAndItsShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RealSamples, EditingTextKeepsEverythingElse) {
+  std::string original = ReadSample("osk_filter-hml.hml");
+  DocumentHost host;
+  ASSERT_TRUE(host.LoadXml(original));
+  DispatchPtr hwp = host.HwpObject();
+  // "123" sits behind the section and column definitions; "456" after the text box.
+  ASSERT_TRUE(IsTrue(Call(hwp.get(), u"SelectText", {I4(0), I4(0), I4(0), I4(3)})));
+  ASSERT_EQ(Call(hwp.get(), u"GetTextFile", {Str(u"UNICODE"), Str(u"saveblock")}).value.text, u"123");
+  DispatchPtr action = Call(hwp.get(), u"CreateAction", {Str(u"InsertText")}).value.object;
+  DispatchPtr set = Call(action.get(), u"CreateSet").value.object;
+  Call(set.get(), u"SetItem", {Str(u"Text"), Str(u"일이삼")});
+  ASSERT_TRUE(IsTrue(Call(action.get(), u"Execute", {Variant::Object(set)})));
+  std::string expected = original;
+  size_t at = expected.find("<CHAR>123</CHAR>");
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, 16, "<CHAR>\xEC\x9D\xBC\xEC\x9D\xB4\xEC\x82\xBC</CHAR>");
+  EXPECT_EQ(TreeDifference(expected, host.SaveXml()), "");
+}
+
+}  // namespace
