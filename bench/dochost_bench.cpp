@@ -108,3 +108,31 @@ void BM_LoadScanSave(benchmark::State& state) {
 BENCHMARK(BM_LoadScanSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A slow host: every automation call waits 20 µs, as a busy word processor might.
+// The scan of 1,000 paragraphs then shows what the per-call cost adds up to.
+void BM_ScanSlowHost(benchmark::State& state) {
+  dochost::GeneratorOptions o;
+  o.paragraphs = 1000;
+  dochost::DocumentHost host;
+  host.SetDocument(dochost::GenerateDocument(o));
+  dochost::Quirks q;
+  q.callDelayMicros = static_cast<uint32_t>(state.range(0));
+  host.SetQuirks(q);
+  DispatchPtr hwp = host.HwpObject();
+  for (auto _ : state) {
+    CallByName(hwp.get(), u"InitScan", {Variant::I4(7), Variant::I4(0x77)});
+    for (;;) {
+      Variant text = Variant::Str(u"");
+      Variant code = CallByName(hwp.get(), u"GetText", {Variant::Ref(&text)});
+      if (code.number == 0 || code.number >= 100) break;
+    }
+    CallByName(hwp.get(), u"EndScan", {});
+  }
+  state.counters["calls"] = static_cast<double>(host.Recorder().Total()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScanSlowHost)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "dochost/document_host.h"
 #include "dochost/hwpml.h"
 #include "host_calls.h"
+#include "support/test_environment.h"
 #include "xml_tree.h"
 
 using namespace dochost;
@@ -199,6 +200,31 @@ TEST(RealSamples, EditingTextKeepsEverythingElse) {
   ASSERT_NE(at, std::string::npos);
   expected.replace(at, 16, "<CHAR>\xEC\x9D\xBC\xEC\x9D\xB4\xEC\x82\xBC</CHAR>");
   EXPECT_EQ(TreeDifference(expected, host.SaveXml()), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Files, SaveWritesUtf8WithBomAndLoadReadsItBack) {
+  std::string dir = lumora_test::MakeTempDir();
+  GeneratorOptions o;
+  o.paragraphs = 50;
+  DocumentHost host;
+  host.SetDocument(GenerateDocument(o));
+  std::string path = dir + "/doc.hml", error;
+  ASSERT_TRUE(host.SaveFile(path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str().substr(0, 3), "\xEF\xBB\xBF");
+  DocumentHost loaded;
+  ASSERT_TRUE(loaded.LoadFile(path, &error)) << error;
+  EXPECT_EQ(loaded.SaveXml(), host.SaveXml());
+  EXPECT_FALSE(loaded.LoadFile(dir + "/missing.hml", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(host.SaveFile(dir + "/no/such/dir/x.hml", &error));
+  lumora_test::RemoveTree(dir);
 }
 
 }  // namespace
