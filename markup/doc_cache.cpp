@@ -156,7 +156,7 @@ bool Lm3DocCache::TakeSlice(std::u16string_view unitText, HwpmlParseResult& slic
   for (auto it = first; it != refs.end() && it->start < hi; ++it) slice.runRefs.push_back(*it);
   slice.markpenRuns = Overlapping(pensByStart_, penMaxEnd_, lo, hi);
   slice.hyperlinkRuns = Overlapping(linksByStart_, linkMaxEnd_, lo, hi);
-  ClipHwpmlRuns(slice, lo, hi);
+  ClipHwpmlRuns(slice, lo, hi, false);
   slice.visibleText = std::u16string(unitText);
   slice.parseOk = slice.textMatchesUnit = true;
   slice.distinctCharPrIds = DistinctCharPrIds(slice.runRefs);

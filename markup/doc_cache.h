@@ -35,6 +35,8 @@ class Lm3DocCache {
                    std::u16string& warning, HwpmlRunCounters* counters = nullptr);
   // The unit's slice of the document parse, found at or after the previous hit.
   bool TakeSlice(std::u16string_view unitText, HwpmlParseResult& slice, std::u16string& warning);
+  // Sends the slice search back to the start of the document.
+  void RestartSearch() { searchPosition_ = 0; }
 
   bool Ready() const { return ready_; }
   bool ExportOk() const { return exportOk_; }

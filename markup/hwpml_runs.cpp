@@ -20,7 +20,7 @@ bool SameKey(const HwpmlMarkpenRun& a, const HwpmlMarkpenRun& b) {
 bool SameKey(const HwpmlHyperlinkRun& a, const HwpmlHyperlinkRun& b) { return a.target == b.target; }
 
 template <typename Run>
-void ClipList(std::vector<Run>& runs, int lo, int hi) {
+void ClipList(std::vector<Run>& runs, int lo, int hi, bool merge) {
   std::vector<Run> kept;
   kept.reserve(runs.size());
   for (Run& run : runs) {
@@ -28,7 +28,7 @@ void ClipList(std::vector<Run>& runs, int lo, int hi) {
     if (e <= s) continue;
     run.start = s - lo;
     run.end = e - lo;
-    if (!kept.empty() && kept.back().end == run.start && SameKey(kept.back(), run)) {
+    if (merge && !kept.empty() && kept.back().end == run.start && SameKey(kept.back(), run)) {
       kept.back().end = run.end;
     } else {
       kept.push_back(std::move(run));
@@ -43,10 +43,10 @@ void SetWarningIfNone(std::u16string& warning, const char16_t* code) {
 
 }  // namespace
 
-void ClipHwpmlRuns(HwpmlParseResult& result, int lo, int hi) {
-  ClipList(result.runRefs, lo, hi);
-  ClipList(result.markpenRuns, lo, hi);
-  ClipList(result.hyperlinkRuns, lo, hi);
+void ClipHwpmlRuns(HwpmlParseResult& result, int lo, int hi, bool mergeTouching) {
+  ClipList(result.runRefs, lo, hi, mergeTouching);
+  ClipList(result.markpenRuns, lo, hi, mergeTouching);
+  ClipList(result.hyperlinkRuns, lo, hi, mergeTouching);
 }
 
 std::set<int> DistinctCharPrIds(const std::vector<HwpmlRunRef>& runs) {

@@ -6,9 +6,9 @@
 #include "markup/hwpml_model.h"
 
 // Keeps the parts of every run inside [lo, hi), shifted to start at 0, drops runs
-// that become empty and merges touching neighbours (same id; same colour ignoring
-// case; same target).
-void ClipHwpmlRuns(HwpmlParseResult& result, int lo, int hi);
+// that become empty and, when asked, merges touching neighbours (same id; same
+// colour ignoring case; same target).
+void ClipHwpmlRuns(HwpmlParseResult& result, int lo, int hi, bool mergeTouching = true);
 // The ids >= 0 of the run references.
 std::set<int> DistinctCharPrIds(const std::vector<HwpmlRunRef>& runs);
 // Finishing steps shared by both engines: open-stack warnings (given by the
