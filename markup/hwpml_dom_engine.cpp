@@ -1,9 +1,12 @@
 #include <pugixml.hpp>
 
+#include <cstring>
+
 #include "common/text.h"
 #include "markup/doc_cache.h"
 #include "markup/hwpml_inline_builder.h"
 #include "markup/hwpml_parse.h"
+#include "markup/utf_fast.h"
 
 namespace {
 
@@ -21,8 +24,10 @@ class DomAttributes : public HwpmlAttributes {
  public:
   explicit DomAttributes(pugi::xml_node node) : node_(node) {}
   std::string_view Get(std::string_view name) const override {
-    for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute())
-      if (name == a.name()) return a.value();
+    for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute()) {
+      const char* n = a.name();
+      if (n[0] == name[0] && std::strncmp(n, name.data(), name.size()) == 0 && n[name.size()] == 0) return a.value();
+    }
     return {};
   }
 
@@ -40,7 +45,7 @@ bool Fail(HwpmlParseResult& out, std::u16string* warning, const char16_t* code) 
 }  // namespace
 
 bool LoadHwpmlDocument(std::u16string_view raw, pugi::xml_document& doc, std::u16string& warning) {
-  std::string utf8 = Utf16ToUtf8(raw);
+  std::string utf8 = Utf16ToUtf8Fast(raw);
   if (utf8.empty()) {
     warning = kWarnUtf8Failed;
     return false;

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "markup/hwpml_normalize.h"
 #include "markup/hwpml_runs.h"
+#include "markup/utf_fast.h"
 
 namespace {
 
@@ -109,12 +110,16 @@ int HwpmlInlineBuilder::CharPrIdOf(const HwpmlAttributes& attributes, int inheri
 }
 
 void HwpmlInlineBuilder::Append(std::u16string_view text, int charPrId) {
-  if (text.empty()) return;
-  // Offsets are int; a document beyond that is cut rather than wrapped.
-  const size_t room = static_cast<size_t>(INT_MAX) - result_.visibleText.size();
-  if (text.size() > room) text = text.substr(0, room);
-  const int start = static_cast<int>(result_.visibleText.size());
+  const size_t start = result_.visibleText.size();
   result_.visibleText.append(text);
+  AppendRun(start, charPrId);
+}
+
+void HwpmlInlineBuilder::AppendRun(size_t from, int charPrId) {
+  // Offsets are int; a document beyond that is cut rather than wrapped.
+  if (result_.visibleText.size() > static_cast<size_t>(INT_MAX)) result_.visibleText.resize(INT_MAX);
+  if (result_.visibleText.size() <= from) return;
+  const int start = static_cast<int>(from);
   const int end = static_cast<int>(result_.visibleText.size());
   auto& runs = result_.runRefs;
   if (!runs.empty() && runs.back().charPrId == charPrId && runs.back().end == start) {
@@ -226,7 +231,9 @@ void HwpmlInlineBuilder::Text(std::string_view utf8) {
   Frame& top = frames_.back();
   if (top.kind != Kind::kChar && top.kind != Kind::kT) return;
   top.hasText = true;
-  Append(Utf8ToUtf16(utf8), top.charPrId);
+  const size_t start = result_.visibleText.size();
+  AppendUtf8AsUtf16(result_.visibleText, utf8);
+  AppendRun(start, top.charPrId);
 }
 
 void HwpmlInlineBuilder::EndElement() {

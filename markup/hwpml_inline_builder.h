@@ -46,6 +46,8 @@ class HwpmlInlineBuilder {
   Kind Classify(std::string_view name);
   int CharPrIdOf(const HwpmlAttributes& attributes, int inherited) const;
   void Append(std::u16string_view text, int charPrId);
+  // Records the text appended since `from` under the id.
+  void AppendRun(size_t from, int charPrId);
   void AppendCodePoint(int code, int charPrId);
   void HandleMarkpen(const HwpmlAttributes& attributes, Frame& frame);
   void HandleFieldBegin(const HwpmlAttributes& attributes);
