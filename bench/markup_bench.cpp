@@ -5,7 +5,8 @@
 
 #include <pugixml.hpp>
 
-#include <chrono>
+#include <time.h>
+
 #include <map>
 
 #include "common/text.h"
@@ -54,23 +55,29 @@ void BM_EngineParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.utf8.size()));
 }
 
+// CPU time of this thread: the machine may be shared, wall time is not comparable.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 // The three parses side by side in every iteration, so the ratios come from one run.
 void BM_EngineRatios(benchmark::State& state) {
   const Fixture& f = Document(kDocumentBytes);
-  using Clock = std::chrono::steady_clock;
   double load = 0, dom = 0, scan = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    const double t0 = CpuSeconds();
     BareLoad(f.utf8);
-    auto t1 = Clock::now();
+    const double t1 = CpuSeconds();
     HwpmlParseResult a, b;
     ParseHwpmlFragmentDom(f.generated.document, u"", a);
-    auto t2 = Clock::now();
+    const double t2 = CpuSeconds();
     ParseHwpmlFragmentScanner(f.generated.document, u"", b);
-    auto t3 = Clock::now();
-    load += std::chrono::duration<double>(t1 - t0).count();
-    dom += std::chrono::duration<double>(t2 - t1).count();
-    scan += std::chrono::duration<double>(t3 - t2).count();
+    const double t3 = CpuSeconds();
+    load += t1 - t0;
+    dom += t2 - t1;
+    scan += t3 - t2;
   }
   const double mb = static_cast<double>(f.utf8.size()) * static_cast<double>(state.iterations()) / 1e6;
   state.counters["load_MBps"] = mb / load;

@@ -86,20 +86,25 @@ HwpmlInlineBuilder::HwpmlInlineBuilder(size_t reserveText) {
 }
 
 HwpmlInlineBuilder::Kind HwpmlInlineBuilder::Classify(std::string_view name) {
-  lower_.clear();
-  AppendLower(lower_, name);
+  lower_.assign(name);
+  for (char& c : lower_) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   const std::string_view n = lower_;
-  if (n == "char") return Kind::kChar;
-  if (n == "t") return Kind::kT;
-  if (n == "body" || n == "section" || n == "sec" || n == "p" || n == "para" || n == "run" ||
-      n == "text")
-    return Kind::kContainer;
-  if (n == "linebreak" || n == "br") return Kind::kBreak;
-  if (n == "tab") return Kind::kTab;
-  if (n.find("markpen") != std::string_view::npos) return Kind::kMarkpen;
-  if (n == "fieldbegin") return Kind::kFieldBegin;
-  if (n == "stringparam") return Kind::kStringParam;
-  if (n == "fieldend") return Kind::kFieldEnd;
+  switch (n.size()) {
+    case 1: if (n == "t") return Kind::kT; if (n == "p") return Kind::kContainer; break;
+    case 2: if (n == "br") return Kind::kBreak; break;
+    case 3: if (n == "tab") return Kind::kTab; if (n == "run" || n == "sec") return Kind::kContainer; break;
+    case 4:
+      if (n == "char") return Kind::kChar;
+      if (n == "text" || n == "body" || n == "para") return Kind::kContainer;
+      break;
+    case 7: if (n == "section") return Kind::kContainer; break;
+    case 8: if (n == "fieldend") return Kind::kFieldEnd; break;
+    case 9: if (n == "linebreak") return Kind::kBreak; break;
+    case 10: if (n == "fieldbegin") return Kind::kFieldBegin; break;
+    case 11: if (n == "stringparam") return Kind::kStringParam; break;
+    default: break;
+  }
+  if (n.size() >= 7 && n.find("markpen") != std::string_view::npos) return Kind::kMarkpen;
   return Kind::kOther;
 }
 
