@@ -204,8 +204,13 @@ void HwpmlInlineBuilder::HandleFieldEnd() {
 }
 
 void HwpmlInlineBuilder::StartElement(std::string_view name, const HwpmlAttributes& attributes) {
+  if (skipDepth_ > 0) {
+    ++skipDepth_;
+    return;
+  }
   const int inherited = frames_.empty() ? -1 : frames_.back().charPrId;
-  Frame frame{Classify(name), CharPrIdOf(attributes, inherited), -1, -1, false};
+  const bool parentInField = !frames_.empty() && frames_.back().inField;
+  Frame frame{Classify(name), CharPrIdOf(attributes, inherited), -1, -1, false, parentInField};
   const bool atStart = result_.visibleText.empty();
   switch (frame.kind) {
     case Kind::kChar: {
@@ -228,11 +233,18 @@ void HwpmlInlineBuilder::StartElement(std::string_view name, const HwpmlAttribut
     case Kind::kFieldEnd: HandleFieldEnd(); break;
     default: break;
   }
+  frame.inField = parentInField || frame.kind == Kind::kFieldBegin;
   frames_.push_back(frame);
+  // Only the text flow is rendered: the root, containers, text elements, marker
+  // pens and field parameters. Tables, text boxes, section definitions and the
+  // head hold text of their own lists, which is not the paragraph's text.
+  const bool rendered = frames_.size() == 1 || frame.inField || frame.kind == Kind::kContainer ||
+                        frame.kind == Kind::kChar || frame.kind == Kind::kT || frame.kind == Kind::kMarkpen;
+  if (!rendered) skipDepth_ = 1;
 }
 
 void HwpmlInlineBuilder::Text(std::string_view utf8) {
-  if (frames_.empty() || utf8.empty()) return;
+  if (frames_.empty() || utf8.empty() || skipDepth_ > 0) return;
   Frame& top = frames_.back();
   if (top.kind != Kind::kChar && top.kind != Kind::kT) return;
   top.hasText = true;
@@ -242,6 +254,11 @@ void HwpmlInlineBuilder::Text(std::string_view utf8) {
 }
 
 void HwpmlInlineBuilder::EndElement() {
+  if (skipDepth_ > 1) {
+    --skipDepth_;
+    return;
+  }
+  skipDepth_ = 0;
   if (frames_.empty()) return;
   Frame frame = frames_.back();
   frames_.pop_back();

@@ -39,6 +39,7 @@ class HwpmlInlineBuilder {
     int selfPen;       // index in pens_ of the pen this element opened, -1 when none
     int code;          // `char` code attribute, -1 when none
     bool hasText;
+    bool inField;      // inside a field's begin element, where its parameters sit
   };
   struct OpenPen { std::u16string color; int start; };
   struct OpenField { bool hyperlink; std::u16string target; int start; };
@@ -57,6 +58,7 @@ class HwpmlInlineBuilder {
 
   HwpmlParseResult result_;
   std::vector<Frame> frames_;
+  size_t skipDepth_ = 0;  // open elements of a subtree that is not rendered
   std::vector<OpenPen> pens_;
   std::vector<OpenField> fields_;
   std::string lower_;
