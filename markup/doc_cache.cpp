@@ -130,6 +130,17 @@ void Lm3DocCache::IndexRuns() {
   SortWithMaxEnd(linksByStart_, linkMaxEnd_);
 }
 
+CharPrMap Lm3DocCache::CharPrDefsFor(const std::set<int>* wanted, std::u16string* warning) const {
+  if (warning) *warning = charPrDefs_.empty() ? kWarnCharPrEmpty : u"";
+  if (!wanted) return charPrDefs_;
+  CharPrMap out;
+  for (int id : *wanted) {
+    auto it = charPrDefs_.find(id);
+    if (it != charPrDefs_.end()) out.insert(*it);
+  }
+  return out;
+}
+
 bool Lm3DocCache::TakeSlice(std::u16string_view unitText, HwpmlParseResult& slice, std::u16string& warning) {
   slice = HwpmlParseResult{};
   if (!ready_ || !inlineParseOk_ || unitText.empty()) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ class Lm3DocCache {
   const HwpmlParseResult& DocumentParse() const { return parse_; }
   const std::u16string& InlineWarning() const { return inlineWarning_; }
   const CharPrMap& CharPrDefs() const { return charPrDefs_; }
+  // The cached definitions of the wanted ids (all when null); warns when the
+  // cache holds none.
+  CharPrMap CharPrDefsFor(const std::set<int>* wanted, std::u16string* warning = nullptr) const;
   const std::u16string& CharPrWarning() const { return charPrWarning_; }
   int SearchPosition() const { return searchPosition_; }
 
