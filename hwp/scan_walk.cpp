@@ -50,12 +50,12 @@ class ScanWalk {
     if (code == kScanLeaveList && depth_ > 0) --depth_;
     if (code == kScanParaEnd || code == kScanLeaveList) closePending = true;
     if (code >= kScanText && code <= kScanLeaveList && !text.empty())
-      if (!TakePiece(code, text, closePending)) return false;
+      if (!TakePiece(code, text)) return false;
     if (closePending && open_) return Close();
     return true;
   }
 
-  bool TakePiece(int32_t code, const std::u16string& text, bool closePending) {
+  bool TakePiece(int32_t code, const std::u16string& text) {
     const bool moved = MoveToScanPos(hwp_);
     const HwpPos caret = hwp_.CurrentPos();
     if (moved) {
@@ -66,7 +66,9 @@ class ScanWalk {
     const int32_t length = static_cast<int32_t>(text.size());
     const int32_t start = std::max(0, caret.pos - length);
     const int32_t end = std::max(caret.pos, start);
-    if (open_ && open_->list == caret.list && open_->para == caret.para && code != kScanEnterList && !closePending) {
+    // The piece that ends a paragraph (code 3 or 5) still belongs to it: it is
+    // appended first and the paragraph closed after the step.
+    if (open_ && open_->list == caret.list && open_->para == caret.para && code != kScanEnterList) {
       open_->text += text;
       open_->endPos = end;
       return true;

@@ -56,6 +56,15 @@ TEST(BuildLineMap, PiecesOfOneParagraphFormOneUnitEndingAtTheLastPiece) {
   EXPECT_EQ(map.units[0].endPos, 15);
 }
 
+TEST(BuildLineMap, TheClosingPieceBelongsToItsParagraph) {
+  Scan s;
+  s.host->steps = {{2, u"Hello ", {0, 0, 6}}, {3, u"world", {0, 0, 11}}, {3, u"Next", {0, 1, 4}}};
+  const LineMap map = BuildLineMap(s.hwp);
+  ASSERT_EQ(Texts(map), (std::vector<std::u16string>{u"Hello world", u"Next"}));
+  EXPECT_EQ(map.units[0].endPos, 11);
+  EXPECT_EQ(map.units[1].pos, 0);
+}
+
 TEST(BuildLineMap, NestedListTextFormsItsOwnDeeperUnits) {
   Scan s;
   s.host->steps = {{2, u"Before", {0, 0, 6}}, {3, u"", {0, 0, 6}},     {4, u"", {0, 1, 0}},
