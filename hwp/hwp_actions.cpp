@@ -91,15 +91,14 @@ bool ReplaceSelectionText(CHwpObject& hwp, std::u16string_view text) {
   std::u16string selected;
   GetSelectedText(hwp, &selected);
   const std::u16string selectedNorm = NormalizeForCompare(selected);
-  const std::u16string replacementNorm = NormalizeForCompare(text);
   ResetGlobalSets(hwp);
   DispatchPtr hAction = hwp.HAction();
   DispatchPtr hParameterSet = hwp.HParameterSet();
   if (!hAction || !hParameterSet) return false;
-  if (InsertTextGlobal(hAction.get(), hParameterSet.get(), text)) return true;
-  if (VerifyInsertByPostState(hwp, modeBefore, selectedNorm, replacementNorm)) return true;
-  if (InsertTextByAction(hwp, text)) return true;
-  return VerifyInsertByPostState(hwp, modeBefore, selectedNorm, replacementNorm);
+  static constexpr InsertMessages kQuiet{u"", u"", u"", u""};
+  std::u16string ignored;
+  return InsertOverSelection(hwp, hAction.get(), hParameterSet.get(), text, modeBefore, selectedNorm, kQuiet,
+                             ignored);
 }
 
 void MoveToDocumentStart(CHwpObject& hwp) {
