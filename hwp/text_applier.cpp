@@ -353,7 +353,7 @@ const char16_t* ApplyRun::ApplyLine(int32_t line) {
   WriteApplyChunked(kApplyLastRun, u"CurrentLineReplacementFull", replacement);
 
   Reg(u"CurrentLineStage", kStageInsert);
-  const bool inserted = InsertOverSelection(hwp_, hAction.get(), hParameterSet.get(), replacement, mode, beforeNorm,
+  const bool inserted = InsertOverSelection(hwp_, hAction.get(), hParameterSet.get(), replacement, mode, before,
                                             kApplyInsertMessages, trace_);
 
   const int32_t modeAfter = hwp_.GetSelectionMode();
