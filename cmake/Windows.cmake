@@ -1,4 +1,5 @@
 # The add-in DLL: entry points and resources on top of the core.
+include(cmake/ProgressArt.cmake)
 file(GLOB LUMORA_DLL_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/addin/*_win32.cpp ${CMAKE_SOURCE_DIR}/resources/*.rc)
 if(EXISTS ${CMAKE_SOURCE_DIR}/addin/LumoraHWP.def)
