@@ -12,6 +12,10 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   flock 9
   if [ ! -f "$WINEPREFIX/.lumora-ready" ]; then
     wineboot -i >/dev/null 2>&1 || true
+    # Without a window manager, managed windows get no caption and every close
+    # waits for one; unmanaged, undecorated windows draw their own frames.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
     wineserver -w
     touch "$WINEPREFIX/.lumora-ready"
   fi
