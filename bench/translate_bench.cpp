@@ -1,6 +1,8 @@
 // The translate action end to end on generated documents, against the reference
 // service answering every raw request after a fixed 200 ms. Reports wall time
 // against the ideal ceil(batches / 5) x 200 ms, peak memory and host calls per line.
+// The second argument runs with (1) or without (0) a progress dialog: with one, the
+// finished run holds "Completed" on screen for 120 ms, which the ideal leaves out.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -49,10 +51,12 @@ double PeakRssMb() {
 
 void BM_TranslateDocument(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
+  const bool dialog = state.range(1) != 0;
   const lumora_test::ServiceInfo& info = lumora_test::ReferenceService();
   if (!info.running) return state.SkipWithError(info.problem.c_str());
   lumora_test::ScopedRegistry registry;
   WaitingUi ui;
+  ui.failProgressCreate = !dialog;
   UserInterface* previousUi = SetUiOverride(&ui);
   lumora_test::ResetService();
   lumora_test::Control(u"latency", Format16(u"{\"fixed_ms\":%d,\"paths\":[\"/v1/translate/raw\"]}", kLatencyMs));
@@ -90,6 +94,10 @@ void BM_TranslateDocument(benchmark::State& state) {
   if (!ui.messages.empty()) state.SkipWithError(Utf16ToUtf8(ui.messages.front().text).c_str());
   SetUiOverride(previousUi);
 }
-BENCHMARK(BM_TranslateDocument)->Arg(250)->Arg(1000)->Arg(5000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslateDocument)
+    ->ArgsProduct({{250, 1000, 5000}, {0, 1}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,12 +26,15 @@
 namespace lumora_test {
 
 // The scripted front end, but a timed pump really waits, so polling loops do not spin.
+// `onTimedPump`, when set, runs at every timed pump (what a user might do meanwhile).
 class WaitingUi : public ScriptedUi {
  public:
   void PumpMessagesFor(uint32_t ms) override {
     ScriptedUi::PumpMessagesFor(ms);
+    if (onTimedPump) onTimedPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  std::function<void()> onTimedPump;
 };
 
 // The reference service's pseudo-translation of ASCII text (letters rotated by 13).
