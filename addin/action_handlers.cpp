@@ -8,7 +8,6 @@
 int OnUserActionNoOp(CHwpObject&) { return 1; }
 
 int RegisterHostCommands(CHwpObject&) { return 1; }
-int OnUserActionTranslate(CHwpObject&) { return 1; }
 int OnUserActionTranslate2(CHwpObject&) { return 1; }
 int OnUserActionVelaTranslate(CHwpObject&) { return 1; }
 int OnUserActionFontSizeUp(CHwpObject&) { return 1; }
