@@ -34,8 +34,9 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-// Decodes one UTF-8 sequence at s[i]; advances i past what was consumed.
-char32_t DecodeUtf8(std::string_view s, size_t& i) {
+}  // namespace
+
+char32_t DecodeUtf8At(std::string_view s, size_t& i) {
   const auto b0 = static_cast<uint8_t>(s[i++]);
   if (b0 < 0x80) return b0;
   int extra = 0;
@@ -53,12 +54,10 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) AppendUtf16(out, DecodeUtf8(utf8, i));
+  for (size_t i = 0; i < utf8.size();) AppendUtf16(out, DecodeUtf8At(utf8, i));
   return out;
 }
 
@@ -92,6 +91,19 @@ std::string NarrowAscii(std::u16string_view text) {
 }
 
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
+
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
 
 std::u16string AsciiLowerText(std::u16string_view text) {
   std::u16string out(text);

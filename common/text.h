@@ -5,9 +5,13 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // UTF-8 → UTF-16; invalid or truncated sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// Decodes the UTF-8 sequence at utf8[i] and moves i past what it consumed;
+// an invalid or truncated sequence yields U+FFFD.
+char32_t DecodeUtf8At(std::string_view utf8, size_t& i);
 // UTF-16 → UTF-8; lone surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // ASCII/Latin-1 bytes widened one to one (for literals and identifiers).
@@ -21,6 +25,9 @@ std::string NarrowAscii(std::u16string_view text);
 // and conversions d i u x X c s S %. Unknown conversions are copied literally.
 std::u16string Format16(const char16_t* format, ...);
 std::u16string VFormat16(const char16_t* format, va_list args);
+
+// Splits at "\r\n", "\r" or "\n"; a trailing break yields a final empty line.
+std::vector<std::u16string_view> SplitLines(std::u16string_view text);
 
 // ASCII-only case folding, as used for registry names and header comparisons.
 char16_t AsciiLower(char16_t c);

@@ -1,4 +1,5 @@
 // Text insertion and deletion at the caret or over the selection.
+#include "common/text.h"
 #include "dochost/host_core.h"
 #include "dochost/paragraph_edit.h"
 
@@ -26,20 +27,6 @@ size_t InsertInline(Paragraph& p, size_t index, std::u16string_view text, int32_
     start = tab + 1;
   }
   return index;
-}
-
-// Splits `text` into lines at "\r\n", "\r" and "\n".
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
 }
 
 }  // namespace

@@ -2,28 +2,11 @@
 
 #include <cstdint>
 
+#include "common/text.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// One UTF-8 sequence at s[i]; invalid or truncated sequences give U+FFFD and
-// consume what was read, exactly like the common converter.
-char32_t DecodeOne(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<uint8_t>(s[i++]);
-  if (b0 < 0x80) return b0;
-  int extra = 0;
-  char32_t cp = 0, min = 0;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-  else return kReplacement;
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) return kReplacement;
-    cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
-  return cp;
-}
 
 // Writes UTF-8 for UTF-16 input into `o` (at least 3 bytes per unit); returns the end.
 char* EncodeInto(std::u16string_view in, char* o) {
@@ -71,7 +54,7 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
       ++i;
       continue;
     }
-    char32_t cp = DecodeOne(utf8, i);
+    char32_t cp = DecodeUtf8At(utf8, i);
     if (cp < 0x10000) {
       *dst++ = static_cast<char16_t>(cp);
     } else {

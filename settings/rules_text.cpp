@@ -19,20 +19,6 @@ constexpr char16_t kImportEmptyMatch[] = u"Import parse error at line %d: empty 
 constexpr char16_t kEnvEmailKey[] = u"AUTO_REDACT_EMAIL";
 constexpr char16_t kEnvVersionKey[] = u"LMHWP_REDACT_VERSION";
 
-// Splits at "\r\n", "\r" or "\n"; a trailing break yields a final empty line.
-std::vector<std::u16string_view> SplitRuleLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
 bool IsSkipped(std::u16string_view line) {
   const std::u16string trimmed = TrimBlanks(line);
   return trimmed.empty() || trimmed[0] == u'#' || trimmed[0] == u';';
@@ -133,7 +119,7 @@ bool ParseRulesPayload(std::u16string_view payload, RedactionRules& rules, std::
   RedactionRules parsed;
   bool versionSeen = false;
   int number = 0;
-  for (std::u16string_view line : SplitRuleLines(payload)) {
+  for (std::u16string_view line : SplitLines(payload)) {
     ++number;
     if (IsSkipped(line)) continue;
     const size_t eq = line.find(u'=');
@@ -170,7 +156,7 @@ std::u16string ExportRulesEnv(const RedactionRules& rules) {
 bool ImportRulesEnv(std::u16string_view text, RedactionRules& rules, std::u16string& error) {
   RedactionRules parsed;
   int number = 0;
-  for (std::u16string_view line : SplitRuleLines(text)) {
+  for (std::u16string_view line : SplitLines(text)) {
     ++number;
     if (IsSkipped(line)) continue;
     const size_t eq = FindUnescapedEquals(line);
