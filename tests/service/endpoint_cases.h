@@ -1,0 +1,97 @@
+// Endpoint resolution and request headers, shared by the native and the Windows
+// test programs: both URL splitters must give the same answers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "common/text.h"
+#include "service/http.h"
+#include "settings/settings.h"
+#include "support/test_environment.h"
+
+namespace endpoint_cases {
+
+struct ResolveCase {
+  const char* name;
+  std::u16string settingsBaseUrl;
+  std::optional<std::u16string> variable;
+  std::u16string host;
+  uint16_t port;
+  bool secure;
+  std::u16string path;
+};
+
+const std::u16string kDefaultHost = u"api.lumora.ai";
+
+std::u16string LongUrl(size_t units) {
+  std::u16string url = u"http://env.example/";
+  url.append(units - url.size(), u'p');
+  return url;
+}
+
+class ResolveEndpointTest : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolveEndpointTest, SplitsBaseUrlAndPath) {
+  lumora_test::ScopedEnvironment scoped;
+  if (GetParam().variable) scoped.env().variables[kApiBaseUrlVariable] = *GetParam().variable;
+  OpenAISettings settings;
+  settings.apiBaseUrl = GetParam().settingsBaseUrl;
+  const HttpEndpoint endpoint = ResolveEndpoint(settings, u"/v1/me");
+  EXPECT_EQ(Utf16ToUtf8(endpoint.host), Utf16ToUtf8(GetParam().host));
+  EXPECT_EQ(endpoint.port, GetParam().port);
+  EXPECT_EQ(endpoint.secure, GetParam().secure);
+  EXPECT_EQ(Utf16ToUtf8(endpoint.path), Utf16ToUtf8(GetParam().path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolveEndpointTest,
+    testing::Values(
+        ResolveCase{"HttpsPortTrailingSlash", u"https://svc.example:8443/", {}, u"svc.example", 8443, true, u"/v1/me"},
+        ResolveCase{"HttpDefaultPort", u"http://svc.example", {}, u"svc.example", 80, false, u"/v1/me"},
+        ResolveCase{"HttpsDefaultPort", u"https://svc.example", {}, u"svc.example", 443, true, u"/v1/me"},
+        ResolveCase{"NoSchemeFallsBackToDefault", u"svc.example", {}, kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"OtherSchemeFallsBackToDefault", u"ftp://svc.example", {}, kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"PathPrefix", u"https://svc.example/api", {}, u"svc.example", 443, true, u"/api/v1/me"},
+        ResolveCase{"BlanksAndSeveralSlashes", u"  http://svc.example:81///  ", {}, u"svc.example", 81, false,
+                    u"/v1/me"},
+        ResolveCase{"HostTooLongForItsBuffer", u"https://" + std::u16string(600, u'h') + u".example", {},
+                    kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"EmptyUsesDefault", u"", {}, kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"VariableWhenSettingsEmpty", u"", u" http://env.example:9000/ ", u"env.example", 9000, false,
+                    u"/v1/me"},
+        ResolveCase{"VariableWhenSettingsHoldTheDefault", kDefaultApiBaseUrl, u"http://env.example:9000",
+                    u"env.example", 9000, false, u"/v1/me"},
+        ResolveCase{"ConfiguredUrlBeatsVariable", u"https://svc.example", u"http://env.example:9000",
+                    u"svc.example", 443, true, u"/v1/me"},
+        ResolveCase{"EmptyVariableIgnored", u"", u"", kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"VariableOf1023UnitsUsed", u"", LongUrl(1023), u"env.example", 80, false,
+                    LongUrl(1023).substr(18) + u"/v1/me"},
+        ResolveCase{"VariableOf1024UnitsIgnored", u"", LongUrl(1024), kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"VariableOf2000UnitsIgnored", u"", LongUrl(2000), kDefaultHost, 443, true, u"/v1/me"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HeaderCase {
+  const char* name;
+  std::u16string token;
+  bool json;
+  std::u16string expected;
+};
+
+class BuildHeadersTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(BuildHeadersTest, BuildsTheAdditionalHeaders) {
+  EXPECT_EQ(BuildHeaders(GetParam().token, GetParam().json), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildHeadersTest,
+    testing::Values(HeaderCase{"Neither", u"", false, u""},
+                    HeaderCase{"TokenOnly", u"tok", false, u"Authorization: Bearer tok\r\n"},
+                    HeaderCase{"JsonOnly", u"", true, u"Content-Type: application/json; charset=utf-8"},
+                    HeaderCase{"Both", u"tok", true,
+                               u"Authorization: Bearer tok\r\nContent-Type: application/json; charset=utf-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace endpoint_cases

@@ -1,0 +1,1 @@
+#include "endpoint_cases.h"

@@ -1,0 +1,134 @@
+// Transport behaviour against the reference service over HTTP and HTTPS, shared by
+// the libcurl (native) and WinHTTP (Wine) test programs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "reference_service.h"
+#include "service/http.h"
+#include "service/json.h"
+#include "service/session.h"
+
+namespace transport_cases {
+
+using lumora_test::ArmFault;
+using lumora_test::LoggedRequest;
+using lumora_test::Scheme;
+using lumora_test::ServiceEndpoint;
+
+std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+class TransportTest : public lumora_test::ReferenceServiceTest, public testing::WithParamInterface<Scheme> {
+ protected:
+  HttpResult Send(std::u16string_view method, std::u16string_view path, std::u16string_view body = u"",
+                  std::u16string_view headers = u"") {
+    return HttpRequest(ServiceEndpoint(GetParam(), path), method, body, headers);
+  }
+};
+
+TEST_P(TransportTest, RejectionWithJsonBodyIsAResponse) {
+  const HttpResult reply = Send(u"GET", u"/v1/me");
+  EXPECT_TRUE(reply.ok) << U8(reply.error);
+  EXPECT_EQ(reply.httpStatus, 401u);
+  EXPECT_EQ(reply.error, u"");
+  EXPECT_EQ(U8(ExtractApiError(reply.body)), "AUTH_MISSING_TOKEN: Authorization header is missing.");
+}
+
+TEST_P(TransportTest, SendsBodyAndHeadersAsGiven) {
+  const std::u16string body = uR"({"email":"user@example.com","password":"비밀 \"pw\"","device_id":"D"})";
+  const HttpResult reply = Send(u"POST", u"/v1/auth/login", body, BuildHeaders(u"tok-1", true));
+  ASSERT_TRUE(reply.ok) << U8(reply.error);
+  EXPECT_EQ(reply.httpStatus, 401u);  // wrong password, but the request arrived intact
+  const std::u16string logged = LoggedRequest(u"/v1/auth/login");
+  EXPECT_EQ(U8(JsonGetString(logged, u"body")), U8(body));
+  EXPECT_EQ(JsonGetString(logged, u"method"), u"POST");
+  EXPECT_EQ(JsonGetString(logged, u"user_agent"), kHttpUserAgent);
+  EXPECT_EQ(JsonGetString(logged, u"authorization"), u"Bearer tok-1");
+  EXPECT_EQ(JsonGetString(logged, u"content_type"), u"application/json; charset=utf-8");
+  EXPECT_EQ(JsonGetString(logged, u"scheme"), GetParam() == Scheme::Http ? u"http" : u"https");
+}
+
+TEST_P(TransportTest, ErrorStatusesKeepTheirBodies) {
+  struct Case {
+    const char16_t* fault;
+    uint32_t status;
+    const char* body;
+  } cases[] = {
+      {uR"({"path":"/v1/me","kind":"status","status":500,"body":{"code":"E_DOWN","message":"Down"}})", 500,
+       R"({"code": "E_DOWN", "message": "Down"})"},
+      {uR"({"path":"/v1/me","kind":"status","status":503,"body":"plain failure 한"})", 503, "plain failure 한"},
+      {uR"({"path":"/v1/me","kind":"status","status":404,"body":""})", 404, ""},
+  };
+  for (const Case& c : cases) {
+    ArmFault(c.fault);
+    const HttpResult reply = Send(u"GET", u"/v1/me");
+    EXPECT_TRUE(reply.ok) << U8(reply.error);
+    EXPECT_EQ(reply.httpStatus, c.status);
+    EXPECT_EQ(U8(reply.body), c.body);
+  }
+}
+
+TEST_P(TransportTest, BodyThatStallsTimesOutAndKeepsWhatArrived) {
+  ArmFault(uR"({"path":"/v1/me","kind":"stall_body","partial_bytes":9})");
+  const HttpResult reply = Send(u"GET", u"/v1/me");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_TRUE(reply.timedOut);
+  EXPECT_EQ(reply.httpStatus, 200u);
+  EXPECT_EQ(U8(reply.body), R"({"code": )");
+  EXPECT_NE(reply.error.find(u"timeout after 1500 ms"), std::u16string::npos) << U8(reply.error);
+  EXPECT_NE(reply.winError, 0u);
+  EXPECT_TRUE(IsNetworkError(reply.error));
+}
+
+TEST_P(TransportTest, ServerThatAnswersLateWithinTheTimeoutIsFine) {
+  ArmFault(uR"({"path":"/v1/me","kind":"slow_start","delay_ms":400})");
+  const HttpResult reply = Send(u"GET", u"/v1/me");
+  EXPECT_TRUE(reply.ok) << U8(reply.error);
+  EXPECT_EQ(reply.httpStatus, 401u);
+}
+
+TEST_P(TransportTest, ServerThatNeverStartsTimesOutWithoutStatus) {
+  ArmFault(uR"({"path":"/v1/me","kind":"slow_start","delay_ms":5000})");
+  const HttpResult reply = Send(u"GET", u"/v1/me");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_TRUE(reply.timedOut);
+  EXPECT_EQ(reply.httpStatus, 0u);
+  EXPECT_EQ(reply.body, u"");
+  EXPECT_NE(reply.error.find(u"timeout after 1500 ms"), std::u16string::npos) << U8(reply.error);
+}
+
+TEST_P(TransportTest, ClosedConnectionIsATransportFailure) {
+  ArmFault(uR"({"path":"/v1/me","kind":"close"})");
+  const HttpResult reply = Send(u"GET", u"/v1/me");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_FALSE(reply.timedOut);
+  EXPECT_EQ(reply.httpStatus, 0u);
+  EXPECT_NE(reply.winError, 0u);
+  EXPECT_TRUE(IsNetworkError(reply.error)) << U8(reply.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, TransportTest, testing::Values(Scheme::Http, Scheme::Https),
+                         [](const auto& info) { return std::string(lumora_test::SchemeName(info.param)); });
+
+using TransportRefusalTest = lumora_test::ReferenceServiceTest;
+
+TEST_F(TransportRefusalTest, UntrustedCertificateIsRefused) {
+  const HttpResult reply = HttpRequest(ServiceEndpoint(Scheme::Untrusted, u"/v1/me"), u"GET", u"", u"");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.httpStatus, 0u);
+  EXPECT_NE(reply.winError, 0u);
+  EXPECT_TRUE(IsNetworkError(reply.error)) << U8(reply.error);
+  EXPECT_EQ(lumora_test::RequestCount(u"/v1/me"), 0);
+}
+
+TEST_F(TransportRefusalTest, NothingListeningIsATransportFailure) {
+  HttpEndpoint endpoint{u"127.0.0.1", 1, false, u"/v1/me"};
+  const HttpResult reply = HttpRequest(endpoint, u"GET", u"", u"");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_FALSE(reply.timedOut);
+  EXPECT_EQ(reply.httpStatus, 0u);
+  EXPECT_TRUE(IsNetworkError(reply.error)) << U8(reply.error);
+}
+
+}  // namespace transport_cases
