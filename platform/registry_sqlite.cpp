@@ -110,13 +110,13 @@ class SqliteRegistry final : public RegistryStore {
     std::lock_guard lock(mutex_);
     const std::string path = Fold(Trimmed(key));
     bool existed = false;
-    Transaction([&] {
+    const bool done = Transaction([&] {
       existed = Statement(db_, "SELECT 1 FROM keys WHERE path=?").Bind(1, path).Step();
       const std::string like = EscapeLike(path) + "\\%";
       return Statement(db_, "DELETE FROM keys WHERE path=? OR path LIKE ? ESCAPE '!'").Bind(1, path).Bind(2, like).Run() &&
              Statement(db_, "DELETE FROM vals WHERE key=? OR key LIKE ? ESCAPE '!'").Bind(1, path).Bind(2, like).Run();
     });
-    return existed;
+    return done && existed;
   }
   std::vector<std::u16string> ValueNames(std::u16string_view key) override {
     std::lock_guard lock(mutex_);
@@ -149,13 +149,18 @@ class SqliteRegistry final : public RegistryStore {
 
   void Exec(const char* sql) { if (db_) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+  // Runs `body` inside one transaction; without the transaction nothing is written,
+  // so a write is never half applied.
   template <class F>
   bool Transaction(F body) {
-    if (!db_) return false;
-    Exec("BEGIN IMMEDIATE");
-    const bool ok = body();
-    Exec(ok ? "COMMIT" : "ROLLBACK");
-    return ok;
+    if (!db_ || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (!body()) {
+      Exec("ROLLBACK");
+      return false;
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    Exec("ROLLBACK");
+    return false;
   }
 
   // Adds the key and its parents; keeps the spelling of the first write.
