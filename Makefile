@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DLUMORA_WERROR=$(WERROR)
 
-.PHONY: all run test bootstrap native asan tsan win32 test-asan test-tsan test-win32 bench clean
+.PHONY: all run test bootstrap native asan tsan win32 test-asan test-tsan test-win32 bench fuzz fuzz-soak clean
 
 all: native win32
 
@@ -52,6 +52,19 @@ test: test-tsan test-win32 test-asan
 
 run: win32
 	xvfb-run -a tools/wine-run.sh $(BUILD)/win32/bin/lumora_actions.exe
+
+# libFuzzer (clang): both HWPML2X engines on mutated exports, bounded by FUZZ_SECONDS.
+FUZZ_SECONDS ?= 45
+FUZZ_SAMPLES ?= /work/shared/samples/real
+fuzz: bootstrap
+	@[ -f $(BUILD)/fuzz/build.ninja ] || cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+	@mkdir -p $(BUILD)/fuzz/corpus && cp fuzz/corpus/* $(BUILD)/fuzz/corpus/
+	@for f in $(FUZZ_SAMPLES)/*.hml; do [ -f "$$f" ] && { printf '\0'; cat "$$f"; } > $(BUILD)/fuzz/corpus/sample-$$(basename "$$f"); done; true
+	$(BUILD)/fuzz/hwpml_engines_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=20 -print_final_stats=1 $(BUILD)/fuzz/corpus
+
+fuzz-soak:
+	$(MAKE) fuzz FUZZ_SECONDS=3600
 
 bench: native
 	$(BUILD)/native/bin/lumora_bench

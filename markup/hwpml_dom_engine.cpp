@@ -1,0 +1,110 @@
+#include <pugixml.hpp>
+
+#include "common/text.h"
+#include "markup/doc_cache.h"
+#include "markup/hwpml_inline_builder.h"
+#include "markup/hwpml_parse.h"
+
+namespace {
+
+constexpr char16_t kWarnParseEmpty[] = u"hwpml_parse_empty";
+constexpr char16_t kWarnUtf8Failed[] = u"hwpml_utf8_encode_failed";
+constexpr char16_t kWarnDomParseFailed[] = u"hwpml_dom_parse_failed";
+constexpr char16_t kWarnDomRootEmpty[] = u"hwpml_dom_root_empty";
+constexpr size_t kDomTextReserve = 4096;
+
+// Entities and CDATA decoded, white-space text kept (a lone space in a `char` is
+// text), line ends and attribute white space left as written.
+constexpr unsigned kHwpmlParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata;
+
+class DomAttributes : public HwpmlAttributes {
+ public:
+  explicit DomAttributes(pugi::xml_node node) : node_(node) {}
+  std::string_view Get(std::string_view name) const override {
+    for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute())
+      if (name == a.name()) return a.value();
+    return {};
+  }
+
+ private:
+  pugi::xml_node node_;
+};
+
+bool Fail(HwpmlParseResult& out, std::u16string* warning, const char16_t* code) {
+  out = HwpmlParseResult{};
+  out.warning = code;
+  if (warning) *warning = code;
+  return false;
+}
+
+}  // namespace
+
+bool LoadHwpmlDocument(std::u16string_view raw, pugi::xml_document& doc, std::u16string& warning) {
+  std::string utf8 = Utf16ToUtf8(raw);
+  if (utf8.empty()) {
+    warning = kWarnUtf8Failed;
+    return false;
+  }
+  pugi::xml_parse_result parsed = doc.load_buffer(utf8.data(), utf8.size(), kHwpmlParseOptions, pugi::encoding_utf8);
+  if (!parsed) {
+    warning = kWarnDomParseFailed;
+    return false;
+  }
+  if (!doc.document_element()) {
+    warning = kWarnDomRootEmpty;
+    return false;
+  }
+  return true;
+}
+
+void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out) {
+  HwpmlInlineBuilder builder(kDomTextReserve);
+  // Iterative so that deep nesting cannot exhaust the stack.
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_element) {
+      builder.StartElement(node.name(), DomAttributes(node));
+      if (pugi::xml_node child = node.first_child()) {
+        node = child;
+        continue;
+      }
+      builder.EndElement();
+    } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+      builder.Text(node.value());
+    }
+    while (!node.next_sibling()) {
+      node = node.parent();
+      if (!node || node.type() == pugi::node_document) {
+        node = pugi::xml_node();
+        break;
+      }
+      builder.EndElement();
+    }
+    if (node) node = node.next_sibling();
+  }
+  builder.Finish(expected, out);
+}
+
+bool ParseHwpmlFragmentDom(std::u16string_view raw, std::u16string_view expected, HwpmlParseResult& out,
+                           std::u16string* warning, const HwpmlParseContext* context) {
+  const Lm3DocCache* cache = context ? context->docCache : nullptr;
+  if (cache && cache->Document() && (raw.empty() || raw == cache->DocumentText())) {
+    WalkHwpmlDocument(*cache->Document(), expected, out);
+  } else {
+    if (raw.empty()) return Fail(out, warning, kWarnParseEmpty);
+    pugi::xml_document doc;
+    std::u16string code;
+    if (!LoadHwpmlDocument(raw, doc, code)) return Fail(out, warning, code.c_str());
+    if (context && context->domParseCount) ++*context->domParseCount;
+    WalkHwpmlDocument(doc, expected, out);
+  }
+  if (warning) *warning = out.warning;
+  return true;
+}
+
+bool ParseHwpmlFragment(HwpmlEngine engine, std::u16string_view raw, std::u16string_view expected,
+                        HwpmlParseResult& out, std::u16string* warning, const HwpmlParseContext* context) {
+  if (engine == HwpmlEngine::kDom) return ParseHwpmlFragmentDom(raw, expected, out, warning, context);
+  return ParseHwpmlFragmentScanner(raw, expected, out, warning);
+}

@@ -1,0 +1,245 @@
+#include "markup/hwpml_inline_builder.h"
+
+#include <climits>
+
+#include "common/text.h"
+#include "markup/hwpml_normalize.h"
+#include "markup/hwpml_runs.h"
+
+namespace {
+
+constexpr std::string_view kCharPrIdNames[] = {"charPrIDRef", "CharPrID", "CharPrId", "CharShape",
+                                               "CharShapeID", "CharShapeId", "CharShapeIDRef",
+                                               "CharShapeIdRef"};
+// The real format writes `Color`, so both engines accept the capitalised forms too.
+constexpr std::string_view kPenColorNames[] = {
+    "markpenColor", "color", "faceColor", "fillColor", "shadeColor", "backColor", "backgroundColor",
+    "hiliteColor", "MarkPenColor", "MarkpenColor", "Color", "FaceColor", "FillColor", "ShadeColor",
+    "BackColor", "BackgroundColor", "HiliteColor"};
+constexpr std::string_view kLinkTargetNames[] = {"Path", "url", "Url", "Command", "command"};
+constexpr std::string_view kPenBeginWords[] = {"markpenbegin", "markpen_begin", "beginmarkpen",
+                                               "highlightstart", "highlight_start", "hilitestart",
+                                               "hilite_start"};
+constexpr std::string_view kPenEndWords[] = {"markpenend", "markpen_end", "endmarkpen",
+                                             "highlightend", "highlight_end", "hiliteend",
+                                             "hilite_end"};
+constexpr char16_t kPenNoColor[] = u"(markpen)";
+constexpr char16_t kLinkNoTarget[] = u"(hyperlink)";
+
+std::string_view FirstNonEmpty(const HwpmlAttributes& a, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names) {
+    std::string_view v = a.Get(n);
+    if (!v.empty()) return v;
+  }
+  return {};
+}
+
+template <size_t N>
+std::string_view FirstNonEmpty(const HwpmlAttributes& a, const std::string_view (&names)[N]) {
+  for (std::string_view n : names) {
+    std::string_view v = a.Get(n);
+    if (!v.empty()) return v;
+  }
+  return {};
+}
+
+// Leading decimal integer (optional sign, surrounding blanks); false when none or out of range.
+bool ParseLeadingInt(std::string_view text, int& out) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  long long v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > INT_MAX) return false;
+  }
+  out = static_cast<int>(negative ? -v : v);
+  return true;
+}
+
+bool ContainsAny(std::string_view text, const std::string_view* words, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (text.find(words[i]) != std::string_view::npos) return true;
+  return false;
+}
+
+void AppendLower(std::string& out, std::string_view text) {
+  for (char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+}
+
+// Colour text of a marker pen; empty when it has none.
+std::u16string PenColor(const HwpmlAttributes& attributes) {
+  std::u16string color = NormalizeColorText(Utf8ToUtf16(FirstNonEmpty(attributes, kPenColorNames)));
+  if (EqualsIgnoreAsciiCase(color, u"none")) color.clear();
+  return color;
+}
+
+}  // namespace
+
+HwpmlInlineBuilder::HwpmlInlineBuilder(size_t reserveText) {
+  result_.visibleText.reserve(reserveText);
+  result_.runRefs.reserve(64);
+  frames_.reserve(32);
+}
+
+HwpmlInlineBuilder::Kind HwpmlInlineBuilder::Classify(std::string_view name) {
+  lower_.clear();
+  AppendLower(lower_, name);
+  const std::string_view n = lower_;
+  if (n == "char") return Kind::kChar;
+  if (n == "t") return Kind::kT;
+  if (n == "body" || n == "section" || n == "sec" || n == "p" || n == "para" || n == "run" ||
+      n == "text")
+    return Kind::kContainer;
+  if (n == "linebreak" || n == "br") return Kind::kBreak;
+  if (n == "tab") return Kind::kTab;
+  if (n.find("markpen") != std::string_view::npos) return Kind::kMarkpen;
+  if (n == "fieldbegin") return Kind::kFieldBegin;
+  if (n == "stringparam") return Kind::kStringParam;
+  if (n == "fieldend") return Kind::kFieldEnd;
+  return Kind::kOther;
+}
+
+int HwpmlInlineBuilder::CharPrIdOf(const HwpmlAttributes& attributes, int inherited) const {
+  int id = 0;
+  std::string_view v = FirstNonEmpty(attributes, kCharPrIdNames);
+  return (!v.empty() && ParseLeadingInt(v, id)) ? id : inherited;
+}
+
+void HwpmlInlineBuilder::Append(std::u16string_view text, int charPrId) {
+  if (text.empty()) return;
+  // Offsets are int; a document beyond that is cut rather than wrapped.
+  const size_t room = static_cast<size_t>(INT_MAX) - result_.visibleText.size();
+  if (text.size() > room) text = text.substr(0, room);
+  const int start = static_cast<int>(result_.visibleText.size());
+  result_.visibleText.append(text);
+  const int end = static_cast<int>(result_.visibleText.size());
+  auto& runs = result_.runRefs;
+  if (!runs.empty() && runs.back().charPrId == charPrId && runs.back().end == start) {
+    runs.back().end = end;
+  } else {
+    runs.push_back({start, end, charPrId});
+  }
+}
+
+void HwpmlInlineBuilder::AppendCodePoint(int code, int charPrId) {
+  // NUL and lone surrogates are not text; values beyond Unicode are dropped.
+  if (code <= 0 || (code >= 0xD800 && code <= 0xDFFF) || code >= 0x110000) return;
+  char16_t units[2];
+  if (code >= 0x10000) {
+    units[0] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    Append(std::u16string_view(units, 2), charPrId);
+  } else {
+    units[0] = static_cast<char16_t>(code);
+    Append(std::u16string_view(units, 1), charPrId);
+  }
+}
+
+void HwpmlInlineBuilder::HandleMarkpen(const HwpmlAttributes& attributes, Frame& frame) {
+  std::string key = lower_;
+  AppendLower(key, FirstNonEmpty(attributes, {"name", "Name"}));
+  AppendLower(key, FirstNonEmpty(attributes, {"type", "Type"}));
+  AppendLower(key, FirstNonEmpty(attributes, {"kind", "Kind"}));
+  const int length = static_cast<int>(result_.visibleText.size());
+  if (ContainsAny(key, kPenBeginWords, std::size(kPenBeginWords))) {
+    std::u16string color = PenColor(attributes);
+    pens_.push_back({color.empty() ? std::u16string(kPenNoColor) : std::move(color), length});
+  } else if (ContainsAny(key, kPenEndWords, std::size(kPenEndWords))) {
+    if (!pens_.empty()) ClosePen(pens_.size() - 1);
+  } else {
+    std::u16string color = PenColor(attributes);
+    if (color.empty()) return;
+    frame.selfPen = static_cast<int>(pens_.size());
+    pens_.push_back({std::move(color), length});
+  }
+}
+
+void HwpmlInlineBuilder::ClosePen(size_t index) {
+  OpenPen pen = std::move(pens_[index]);
+  pens_.erase(pens_.begin() + static_cast<std::ptrdiff_t>(index));
+  const int end = static_cast<int>(result_.visibleText.size());
+  if (end > pen.start) result_.markpenRuns.push_back({pen.start, end, std::move(pen.color)});
+}
+
+void HwpmlInlineBuilder::HandleFieldBegin(const HwpmlAttributes& attributes) {
+  std::u16string type = Utf8ToUtf16(FirstNonEmpty(attributes, {"type", "Type"}));
+  OpenField field{AsciiLowerText(type).find(u"hyperlink") != std::u16string::npos, {},
+                  static_cast<int>(result_.visibleText.size())};
+  if (field.hyperlink)
+    field.target = NormalizeLinkTarget(Utf8ToUtf16(FirstNonEmpty(attributes, kLinkTargetNames)));
+  fields_.push_back(std::move(field));
+}
+
+void HwpmlInlineBuilder::HandleStringParam(const HwpmlAttributes& attributes) {
+  if (fields_.empty() || !fields_.back().hyperlink || !fields_.back().target.empty()) return;
+  std::u16string name = AsciiLowerText(Utf8ToUtf16(FirstNonEmpty(attributes, {"name", "Name"})));
+  if (name != u"path" && name != u"command") return;
+  fields_.back().target = NormalizeLinkTarget(Utf8ToUtf16(FirstNonEmpty(attributes, {"value", "Value"})));
+}
+
+void HwpmlInlineBuilder::HandleFieldEnd() {
+  // Fields nest; an end closes the innermost one, so a field inside a hyperlink
+  // does not end the link early.
+  if (fields_.empty()) return;
+  OpenField field = std::move(fields_.back());
+  fields_.pop_back();
+  if (!field.hyperlink) return;
+  const int end = static_cast<int>(result_.visibleText.size());
+  if (end > field.start)
+    result_.hyperlinkRuns.push_back(
+        {field.start, end, field.target.empty() ? std::u16string(kLinkNoTarget) : std::move(field.target)});
+}
+
+void HwpmlInlineBuilder::StartElement(std::string_view name, const HwpmlAttributes& attributes) {
+  const int inherited = frames_.empty() ? -1 : frames_.back().charPrId;
+  Frame frame{Classify(name), CharPrIdOf(attributes, inherited), -1, -1, false};
+  const bool atStart = result_.visibleText.empty();
+  switch (frame.kind) {
+    case Kind::kChar: {
+      std::string_view code = FirstNonEmpty(attributes, {"Code", "code"});
+      int value = 0;
+      if (!code.empty() && ParseLeadingInt(code, value) && value >= 0) frame.code = value;
+      break;
+    }
+    case Kind::kBreak: {
+      const char16_t last = atStart ? u' ' : result_.visibleText.back();
+      if (!atStart && !IsUnicodeWhitespace(last)) Append(u" ", frame.charPrId);
+      break;
+    }
+    case Kind::kTab:
+      if (!atStart) Append(u"\t", frame.charPrId);
+      break;
+    case Kind::kMarkpen: HandleMarkpen(attributes, frame); break;
+    case Kind::kFieldBegin: HandleFieldBegin(attributes); break;
+    case Kind::kStringParam: HandleStringParam(attributes); break;
+    case Kind::kFieldEnd: HandleFieldEnd(); break;
+    default: break;
+  }
+  frames_.push_back(frame);
+}
+
+void HwpmlInlineBuilder::Text(std::string_view utf8) {
+  if (frames_.empty() || utf8.empty()) return;
+  Frame& top = frames_.back();
+  if (top.kind != Kind::kChar && top.kind != Kind::kT) return;
+  top.hasText = true;
+  Append(Utf8ToUtf16(utf8), top.charPrId);
+}
+
+void HwpmlInlineBuilder::EndElement() {
+  if (frames_.empty()) return;
+  Frame frame = frames_.back();
+  frames_.pop_back();
+  if (frame.kind == Kind::kChar && !frame.hasText && frame.code >= 0) AppendCodePoint(frame.code, frame.charPrId);
+  if (frame.selfPen >= 0 && static_cast<size_t>(frame.selfPen) < pens_.size()) ClosePen(frame.selfPen);
+}
+
+void HwpmlInlineBuilder::Finish(std::u16string_view expected, HwpmlParseResult& out) {
+  bool linkOpen = false;
+  for (const OpenField& f : fields_) linkOpen = linkOpen || f.hyperlink;
+  FinishHwpmlParse(result_, expected, !pens_.empty(), linkOpen);
+  out = std::move(result_);
+}

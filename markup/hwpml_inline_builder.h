@@ -1,0 +1,61 @@
+// The element vocabulary of HWPML2X inline content, shared by both parse engines:
+// each engine reports elements and text in document order and this builder turns
+// them into visible text, run references, marker-pen runs and hyperlink runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markup/hwpml_model.h"
+
+// Attribute lookup of the element being started; values are decoded UTF-8.
+class HwpmlAttributes {
+ public:
+  virtual ~HwpmlAttributes() = default;
+  // The value of the first attribute with exactly this name; empty when absent.
+  virtual std::string_view Get(std::string_view name) const = 0;
+};
+
+class HwpmlInlineBuilder {
+ public:
+  explicit HwpmlInlineBuilder(size_t reserveText);
+
+  // An element opens (name as written, UTF-8).
+  void StartElement(std::string_view name, const HwpmlAttributes& attributes);
+  // A text or CDATA node of the innermost open element (decoded UTF-8).
+  void Text(std::string_view utf8);
+  // The innermost open element closes.
+  void EndElement();
+  // Applies the finishing steps against the expected text and moves the result out.
+  void Finish(std::u16string_view expected, HwpmlParseResult& out);
+
+ private:
+  enum class Kind : uint8_t { kOther, kContainer, kChar, kT, kBreak, kTab, kMarkpen, kFieldBegin,
+                              kStringParam, kFieldEnd };
+  struct Frame {
+    Kind kind;
+    int charPrId;
+    int selfPen;       // index in pens_ of the pen this element opened, -1 when none
+    int code;          // `char` code attribute, -1 when none
+    bool hasText;
+  };
+  struct OpenPen { std::u16string color; int start; };
+  struct OpenField { bool hyperlink; std::u16string target; int start; };
+
+  Kind Classify(std::string_view name);
+  int CharPrIdOf(const HwpmlAttributes& attributes, int inherited) const;
+  void Append(std::u16string_view text, int charPrId);
+  void AppendCodePoint(int code, int charPrId);
+  void HandleMarkpen(const HwpmlAttributes& attributes, Frame& frame);
+  void HandleFieldBegin(const HwpmlAttributes& attributes);
+  void HandleStringParam(const HwpmlAttributes& attributes);
+  void HandleFieldEnd();
+  void ClosePen(size_t index);
+
+  HwpmlParseResult result_;
+  std::vector<Frame> frames_;
+  std::vector<OpenPen> pens_;
+  std::vector<OpenField> fields_;
+  std::string lower_;
+};

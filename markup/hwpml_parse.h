@@ -1,0 +1,35 @@
+// Parsing of one HWPML2X fragment (or a whole document taken as one fragment)
+// into an HwpmlParseResult, with either engine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "markup/hwpml_model.h"
+
+namespace pugi { class xml_document; }
+class Lm3DocCache;
+
+// What a parse may use from the run: the document cache of an LM3 run and the
+// counter of document DOM parses. Both optional.
+struct HwpmlParseContext {
+  const Lm3DocCache* docCache = nullptr;
+  int* domParseCount = nullptr;
+};
+
+// Converts the text to UTF-8 and loads it; false with the warning code on failure.
+bool LoadHwpmlDocument(std::u16string_view raw, pugi::xml_document& doc, std::u16string& warning);
+// Walks a loaded document as one fragment; always succeeds.
+void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out);
+
+// The DOM engine. With a ready cache and a raw text that is empty or the cached
+// document text, the cached DOM is walked instead of parsing again.
+bool ParseHwpmlFragmentDom(std::u16string_view raw, std::u16string_view expected, HwpmlParseResult& out,
+                           std::u16string* warning = nullptr, const HwpmlParseContext* context = nullptr);
+// The string scanner.
+bool ParseHwpmlFragmentScanner(std::u16string_view raw, std::u16string_view expected,
+                               HwpmlParseResult& out, std::u16string* warning = nullptr);
+// The engine the pipeline mode chose.
+bool ParseHwpmlFragment(HwpmlEngine engine, std::u16string_view raw, std::u16string_view expected,
+                        HwpmlParseResult& out, std::u16string* warning = nullptr,
+                        const HwpmlParseContext* context = nullptr);
