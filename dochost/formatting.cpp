@@ -1,0 +1,160 @@
+// Character shapes, marker pens and hyperlinks over the selection.
+#include <map>
+
+#include "common/text.h"
+#include "dochost/host_core.h"
+#include "dochost/paragraph_edit.h"
+
+namespace dochost {
+namespace {
+
+constexpr char kHyperlinkType[] = "Hyperlink";
+
+struct Span {
+  int32_t para, from, to;
+};
+
+// The selection as one span per paragraph.
+std::vector<Span> SelectedSpans(const HostCore& core, Position* s, Position* e) {
+  std::vector<Span> spans;
+  if (!core.SelectionRange(s, e)) return spans;
+  const auto& paras = core.doc.lists[s->list].paras;
+  for (int32_t p = s->para; p <= e->para; ++p) {
+    int32_t from = p == s->para ? s->pos : 0;
+    int32_t to = p == e->para ? e->pos : ParagraphLength(paras[p], core.layout());
+    if (to > from) spans.push_back({p, from, to});
+  }
+  return spans;
+}
+
+Item MakeMark(ItemKind kind, int32_t shape, XmlAttrs attrs) {
+  Item it;
+  it.kind = kind;
+  it.charShape = shape;
+  it.attrs = std::move(attrs);
+  return it;
+}
+
+// Wraps [span.from, span.to) of a paragraph in a begin and an end mark.
+void Wrap(Paragraph& p, const Span& span, Item begin, Item end, const Layout& layout) {
+  size_t first = SplitAt(p, span.from, layout);
+  size_t last = SkipEndMarks(p, SplitAt(p, span.to, layout), layout);
+  p.items.insert(p.items.begin() + last, std::move(end));
+  p.items.insert(p.items.begin() + first, std::move(begin));
+}
+
+// The open hyperlink fields of a paragraph as [begin item, end item) with positions.
+struct Field {
+  size_t begin, end;
+  int32_t from, to;
+};
+std::vector<Field> HyperlinkFields(const Paragraph& p, const Layout& layout) {
+  std::vector<Field> fields, open;
+  int32_t pos = 0;
+  for (size_t i = 0; i < p.items.size(); ++i) {
+    const Item& it = p.items[i];
+    const std::string* type = FindAttr(it.attrs, "Type");
+    bool link = type && *type == kHyperlinkType;
+    if (it.kind == ItemKind::FieldBegin && link) open.push_back({i, i, pos + ItemWidth(it, layout), pos});
+    pos += ItemWidth(it, layout);
+    if (it.kind == ItemKind::FieldEnd && link && !open.empty()) {
+      Field f = open.back();
+      open.pop_back();
+      f.end = i;
+      f.to = pos - ItemWidth(it, layout);
+      fields.push_back(f);
+    }
+  }
+  return fields;
+}
+
+// Where marks take a position, the selected characters moved right by the begin
+// mark of their first paragraph (and the last one's): follow them.
+void KeepSelectionOnText(HostCore& core, Position s, Position e, bool lastParaWrapped) {
+  if (!core.layout().marksOccupyPosition) return;
+  s.pos += 1;
+  if (lastParaWrapped) e.pos += 1;
+  core.Select(s, e);
+}
+
+}  // namespace
+
+bool HostCore::ApplyCharShape(const CharShapeChange& change) {
+  Position s, e;
+  std::vector<Span> spans = SelectedSpans(*this, &s, &e);
+  if (spans.empty()) return false;
+  std::map<int32_t, int32_t> derived;
+  auto& paras = doc.lists[s.list].paras;
+  for (const Span& span : spans) {
+    Paragraph& p = paras[span.para];
+    size_t first = SplitAt(p, span.from, layout());
+    size_t last = SplitAt(p, span.to, layout());
+    for (size_t i = first; i < last; ++i) {
+      Item& it = p.items[i];
+      if (ItemChars(it).empty()) continue;
+      auto found = derived.find(it.charShape);
+      if (found == derived.end()) {
+        found = derived.emplace(it.charShape, doc.charShapes.Derive(it.charShape, change)).first;
+      }
+      it.charShape = found->second;
+    }
+  }
+  Touch();
+  return true;
+}
+
+bool HostCore::ApplyMarkPen(uint32_t color) {
+  Position s, e;
+  std::vector<Span> spans = SelectedSpans(*this, &s, &e);
+  if (spans.empty()) return false;
+  auto& paras = doc.lists[s.list].paras;
+  for (const Span& span : spans) {
+    Paragraph& p = paras[span.para];
+    int32_t shape = ShapeAt(p, SplitAt(p, span.from, layout()));
+    Wrap(p, span, MakeMark(ItemKind::MarkPenBegin, shape, {{"Color", std::to_string(color)}}),
+         MakeMark(ItemKind::MarkPenEnd, shape, {}), layout());
+  }
+  KeepSelectionOnText(*this, s, e, spans.back().para == e.para);
+  Touch();
+  return true;
+}
+
+bool HostCore::ApplyHyperlink(const std::u16string& command) {
+  Position s, e;
+  std::vector<Span> spans = SelectedSpans(*this, &s, &e);
+  if (spans.size() != 1 || command.empty()) return false;  // a field stays inside one paragraph
+  Paragraph& p = doc.lists[s.list].paras[spans[0].para];
+  std::string cmd = Utf16ToUtf8(command);
+  for (const Field& f : HyperlinkFields(p, layout())) {
+    if (f.from <= spans[0].from && f.to >= spans[0].to) {  // already linked: retarget
+      SetAttr(p.items[f.begin].attrs, "Command", cmd);
+      Touch();
+      return true;
+    }
+  }
+  int32_t shape = ShapeAt(p, SplitAt(p, spans[0].from, layout()));
+  XmlAttrs begin = {{"Type", kHyperlinkType}, {"Name", ""}, {"Editable", "false"},
+                    {"Dirty", "false"}, {"Property", "0"}, {"Command", cmd}};
+  XmlAttrs end = {{"Type", kHyperlinkType}, {"Editable", "false"}};
+  Wrap(p, spans[0], MakeMark(ItemKind::FieldBegin, shape, std::move(begin)),
+       MakeMark(ItemKind::FieldEnd, shape, std::move(end)), layout());
+  KeepSelectionOnText(*this, s, e, spans.back().para == e.para);
+  Touch();
+  return true;
+}
+
+std::u16string HostCore::LinkAtSelection() const {
+  Position s = caret, e = caret;
+  SelectionRange(&s, &e);
+  if (s.para != e.para || !IsValidPosition(doc, s, layout())) return {};
+  const Paragraph& p = doc.lists[s.list].paras[s.para];
+  for (const Field& f : HyperlinkFields(p, layout())) {
+    if (f.from <= s.pos && f.to >= e.pos) {
+      const std::string* cmd = FindAttr(p.items[f.begin].attrs, "Command");
+      return cmd ? Utf8ToUtf16(*cmd) : std::u16string();
+    }
+  }
+  return {};
+}
+
+}  // namespace dochost
