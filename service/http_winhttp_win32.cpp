@@ -13,6 +13,8 @@ constexpr DWORD kHostBufferUnits = 512;
 constexpr DWORD kPathBufferUnits = 2048;
 constexpr char16_t kTimeoutFormat[] = u"%s failed (WinHTTP timeout after %d ms).";
 constexpr char16_t kErrorFormat[] = u"%s failed (WinHTTP error %lu).";
+// Wine's WinHTTP reports a socket receive time-out as the Winsock code instead.
+constexpr DWORD kSocketTimeout = 10060;  // WSAETIMEDOUT
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
@@ -35,7 +37,7 @@ class InternetHandle {
 // Records the failure of a WinHTTP call made from sending on.
 void SetCallFailure(HttpResult& result, const char16_t* function, uint32_t timeoutMs) {
   result.winError = GetLastError();
-  result.timedOut = result.winError == ERROR_WINHTTP_TIMEOUT;
+  result.timedOut = result.winError == ERROR_WINHTTP_TIMEOUT || result.winError == kSocketTimeout;
   result.error = result.timedOut ? Format16(kTimeoutFormat, function, static_cast<int>(timeoutMs))
                                  : Format16(kErrorFormat, function, static_cast<unsigned long>(result.winError));
 }
@@ -115,6 +117,10 @@ HttpResult HttpRequest(const HttpEndpoint& endpoint, std::u16string_view method,
   }
   const int t = static_cast<int>(timeoutMs);
   WinHttpSetTimeouts(request.get(), t, t, t, t);
+  // The wait for the response headers has its own limit (90 s on Windows, none on
+  // Wine); hold it to the same time-out so a server that never answers is bounded.
+  DWORD headerTimeout = timeoutMs;
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerTimeout, sizeof(headerTimeout));
 
   const DWORD bodyBytes = static_cast<DWORD>(utf8Body.size());
   if (!WinHttpSendRequest(request.get(), headerText.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : Wide(headerText),

@@ -42,7 +42,11 @@ size_t ValueAfterNeedle(std::u16string_view json, size_t needleEnd) {
 // Calls accept(valuePos) for each occurrence of the quoted key until it returns true.
 template <typename Accept>
 bool FindKey(std::u16string_view json, std::u16string_view key, Accept accept) {
-  const std::u16string needle = u"\"" + std::u16string(key) + u"\"";
+  std::u16string needle;
+  needle.reserve(key.size() + 2);
+  needle += u'"';
+  needle += key;
+  needle += u'"';
   size_t from = 0;
   while (true) {
     const size_t at = json.find(needle, from);

@@ -51,7 +51,12 @@ bool CreateKey(const std::string& path) {
   if (!EnsureParentDir(path)) return false;
   Key key;
   randombytes_buf(key.data(), key.size());
-  const std::string temp = path + ".tmp." + std::to_string(::getpid());
+  // A random name per attempt: threads of one process share a pid.
+  uint8_t tag[8];
+  randombytes_buf(tag, sizeof tag);
+  char hex[2 * sizeof tag + 1];
+  sodium_bin2hex(hex, sizeof hex, tag, sizeof tag);
+  const std::string temp = path + ".tmp." + hex;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;

@@ -79,6 +79,12 @@ TEST_P(TransportTest, BodyThatStallsTimesOutAndKeepsWhatArrived) {
   EXPECT_NE(reply.error.find(u"timeout after 1500 ms"), std::u16string::npos) << U8(reply.error);
   EXPECT_NE(reply.winError, 0u);
   EXPECT_TRUE(IsNetworkError(reply.error));
+#ifdef _WIN32
+  EXPECT_TRUE(reply.error.starts_with(u"WinHttpReadData failed") ||
+              reply.error.starts_with(u"WinHttpQueryDataAvailable failed")) << U8(reply.error);
+#else
+  EXPECT_TRUE(reply.error.starts_with(u"ReadData failed")) << U8(reply.error);
+#endif
 }
 
 TEST_P(TransportTest, ServerThatAnswersLateWithinTheTimeoutIsFine) {
