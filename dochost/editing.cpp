@@ -16,13 +16,13 @@ size_t InsertInline(Paragraph& p, size_t index, std::u16string_view text, int32_
       Item it;
       it.charShape = shape;
       it.text = piece;
-      p.items.insert(p.items.begin() + index++, std::move(it));
+      InsertItem(p, index++, std::move(it));
     }
     if (tab == std::u16string_view::npos) break;
     Item t;
     t.kind = ItemKind::Tab;
     t.charShape = shape;
-    p.items.insert(p.items.begin() + index++, std::move(t));
+    InsertItem(p, index++, std::move(t));
     start = tab + 1;
   }
   return index;

@@ -39,8 +39,8 @@ Item MakeMark(ItemKind kind, int32_t shape, XmlAttrs attrs) {
 void Wrap(Paragraph& p, const Span& span, Item begin, Item end, const Layout& layout) {
   size_t first = SplitAt(p, span.from, layout);
   size_t last = SkipEndMarks(p, SplitAt(p, span.to, layout), layout);
-  p.items.insert(p.items.begin() + last, std::move(end));
-  p.items.insert(p.items.begin() + first, std::move(begin));
+  InsertItem(p, last, std::move(end));
+  InsertItem(p, first, std::move(begin), true);
 }
 
 // The open hyperlink fields of a paragraph as [begin item, end item) with positions.

@@ -84,7 +84,12 @@ constexpr DispId kUiIsNewKey = 15007;
 std::u16string Describe(const Variant& v) {
   const Variant& d = v.Deref();
   switch (d.type) {
-    case VarType::Bstr: return u"\"" + d.text + u"\"";
+    case VarType::Bstr: {
+      std::u16string quoted(1, u'"');
+      quoted += d.text;
+      quoted += u'"';
+      return quoted;
+    }
     case VarType::Dispatch: return u"<object>";
     default: return d.IsInteger() || d.type == VarType::Bool ? Widen(std::to_string(d.number)) : u"?";
   }
@@ -101,7 +106,10 @@ class UiObject : public RefCountedDispatch {
     Variant ignored;
     if (!r) r = &ignored;
     std::u16string line = name_ + u"." + Widen(std::to_string(id)) + u"(";
-    for (size_t i = 0; i < args.size(); ++i) line += (i ? u"," : u"") + Describe(args[i]);
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) line += u',';
+      line += Describe(args[i]);
+    }
     core_->uiLog.push_back(line + u")");
     core_->recorder->Record("Ui." + std::to_string(id));
     if (id == kUiRegisterKey) {

@@ -29,6 +29,21 @@ size_t SplitAt(Paragraph& p, int32_t pos, const Layout& layout) {
   return p.items.size();
 }
 
+void InsertItem(Paragraph& p, size_t index, Item item, bool joinFollowing) {
+  if (index < p.items.size() && p.items[index].newRun && (joinFollowing || index == 0)) {
+    Item& displaced = p.items[index];
+    item.newRun = true;
+    item.runAttrs = std::move(displaced.runAttrs);
+    displaced.newRun = false;
+    displaced.runAttrs.clear();
+    if (item.kind != ItemKind::FieldBegin && item.kind != ItemKind::FieldEnd && item.kind != ItemKind::Control) {
+      item.newChar = displaced.newChar;
+      displaced.newChar = false;
+    }
+  }
+  p.items.insert(p.items.begin() + index, std::move(item));
+}
+
 size_t SkipEndMarks(const Paragraph& p, size_t i, const Layout& layout) {
   while (i < p.items.size() && ItemWidth(p.items[i], layout) == 0 &&
          (p.items[i].kind == ItemKind::MarkPenEnd || p.items[i].kind == ItemKind::FieldEnd)) {

@@ -8,6 +8,10 @@ namespace dochost {
 // Makes an item boundary at `pos` (splitting a text item when needed) and returns
 // the index of the first item at that position (before zero-width items there).
 size_t SplitAt(Paragraph& p, int32_t pos, const Layout& layout);
+// Inserts `item` before index `index`. It joins the preceding TEXT element, or the
+// following one when `joinFollowing` or at the start, taking over the opening of
+// that element so that the element keeps its attributes.
+void InsertItem(Paragraph& p, size_t index, Item item, bool joinFollowing = false);
 // Index just past the zero-width end marks (MarkPenEnd, FieldEnd) at `index`.
 size_t SkipEndMarks(const Paragraph& p, size_t index, const Layout& layout);
 // Index just past the zero-width begin marks at `index`.

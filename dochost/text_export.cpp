@@ -61,7 +61,7 @@ class UnicodeWriter {
   }
 
   const Document& doc_;
-  const Layout& layout_;
+  const Layout layout_;
 };
 
 }  // namespace

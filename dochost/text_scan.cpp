@@ -60,7 +60,7 @@ class ScanWriter {
 
  private:
   const Document& doc_;
-  const Layout& layout_;
+  const Layout layout_;
   std::vector<ScanEvent>& out_;
 };
 

@@ -34,6 +34,9 @@ inline bool IsTrue(const CallResult& r) {
   return r.ok() && r.value.type == VarType::Bool && r.value.number == kVariantTrue;
 }
 
+// ASCII text of a UTF-16 literal for failure messages.
+inline std::string NarrowForTest(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+
 inline Variant I4(int32_t v) { return Variant::I4(v); }
 inline Variant Str(std::u16string v) { return Variant::Str(std::move(v)); }
 

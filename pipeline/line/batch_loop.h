@@ -1,0 +1,27 @@
+// The batch loop of the translate action: worker tasks, at most five in flight,
+// polled with a zero time-out from the UI thread, which pumps messages between polls.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "pipeline/line/batch_work.h"
+#include "pipeline/line/run_progress.h"
+
+inline constexpr size_t kMaxBatchesInFlight = 5;
+inline constexpr uint32_t kIdlePumpMs = 35;
+inline constexpr char16_t kBatchStageFormat[] = u"Processing batches (done %d/%d, in-flight %d, pending %d)";
+
+// The work of batch `index`, run on a worker task.
+using BatchTask = std::function<BatchWorkResult(size_t index)>;
+
+// Runs `task` for every batch whose lines map is not empty (an empty map gives an
+// `empty` result without a task), in index order, with at most five tasks at once.
+// Results are stored by index. Returns true when Stop was seen: nothing more was
+// launched and the running tasks were waited for (their results are dropped).
+bool RunBatchLoop(const std::vector<LineTextMap>& linesMaps, const BatchTask& task, RunProgress& progress,
+                  int progressTotal, std::vector<BatchWorkResult>& results);
+
+// The pending figure of the stage text: batches neither running nor done, never negative.
+int PendingBatches(int batchCount, int inFlight, int done);
