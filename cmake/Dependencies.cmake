@@ -1,6 +1,5 @@
 # Third-party libraries, all from Debian's packages (see tools/bootstrap.sh).
 add_library(lumora_deps INTERFACE)
-string(TIMESTAMP LUMORA_BUILD_STAMP "%b %d %Y %H:%M:%S")
 
 if(WIN32)
   set(PUGIXML_SRC ${LUMORA_CACHE}/pugixml-src/src)

@@ -24,7 +24,7 @@ target_link_libraries(LumoraHWP PRIVATE lumora_core)
 target_link_options(LumoraHWP PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
 # windres finds the generated bitmaps through the include path.
 target_include_directories(LumoraHWP PRIVATE ${LUMORA_ART_DIR})
-add_dependencies(LumoraHWP lumora_artwork)
+add_dependencies(LumoraHWP lumora_artwork lumora_progress_art)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/LumoraHWP.rc APPEND PROPERTY OBJECT_DEPENDS ${LUMORA_ART_FILES})
 endif()
 
