@@ -15,6 +15,7 @@ struct CoreOutcome {
   std::vector<RedactionPieces> texts;
   RedactionPieces companion;
   RedactionPlaceholders placeholders;
+  RedactionPlaceholders replaced;
   bool any = false;
 };
 
@@ -37,6 +38,7 @@ void RedactEmails(RedactionPieces& pieces, std::unordered_map<std::u16string, st
       if (placeholder.empty()) {
         placeholder = Format16(kEmailPlaceholderFormat, counter++);
         out.placeholders.emplace_back(placeholder, address);
+        out.replaced.emplace_back(placeholder, address);
       }
       if (m.start > done) result.push_back({piece.text.substr(done, m.start - done), false});
       result.push_back({placeholder, true});
@@ -64,6 +66,7 @@ CoreOutcome RedactCore(const std::vector<std::u16string_view>& texts, std::u16st
     for (RedactionPieces& t : out.texts) ReplaceInPieces(t, rule.matchText, placeholder);
     ReplaceInPieces(out.companion, rule.matchText, placeholder);
     out.placeholders.emplace_back(placeholder, RestoreText(rule));
+    out.replaced.emplace_back(placeholder, rule.matchText);
     used[i] = out.any = true;
   }
   for (size_t i = 0; i < rules.rules.size(); ++i) {
@@ -72,6 +75,7 @@ CoreOutcome RedactCore(const std::vector<std::u16string_view>& texts, std::u16st
     const std::u16string placeholder = Format16(kRulePlaceholderFormat, counter++);
     ReplaceInPieces(out.companion, rule.matchText, placeholder);
     out.placeholders.emplace_back(placeholder, RestoreText(rule));
+    out.replaced.emplace_back(placeholder, rule.matchText);
     out.any = true;
   }
   if (rules.autoRedactEmail) {
@@ -151,7 +155,7 @@ int ReplaceAllExact(std::u16string& text, std::u16string_view search, std::u16st
 
 RedactionResult RedactLines(std::u16string_view batch, std::u16string_view companion, const RedactionRules& rules,
                             std::map<int, std::u16string>* lineMap) {
-  RedactionResult result{false, std::u16string(batch), std::u16string(companion), {}};
+  RedactionResult result{false, std::u16string(batch), std::u16string(companion), {}, {}};
   if (lineMap) lineMap->clear();
   if (NothingToDo(rules)) return result;
   std::u16string normalized(batch);
@@ -176,17 +180,19 @@ RedactionResult RedactLines(std::u16string_view batch, std::u16string_view compa
   }
   result.companionText = JoinPieces(core.companion);
   result.placeholders = std::move(core.placeholders);
+  result.replacedTexts = std::move(core.replaced);
   result.anyRedacted = core.any;
   return result;
 }
 
 RedactionResult RedactText(std::u16string_view text, std::u16string_view companion, const RedactionRules& rules) {
-  RedactionResult result{false, std::u16string(text), std::u16string(companion), {}};
+  RedactionResult result{false, std::u16string(text), std::u16string(companion), {}, {}};
   if (NothingToDo(rules)) return result;
   CoreOutcome core = RedactCore({text}, companion, rules);
   result.text = JoinPieces(core.texts[0]);
   result.companionText = JoinPieces(core.companion);
   result.placeholders = std::move(core.placeholders);
+  result.replacedTexts = std::move(core.replaced);
   result.anyRedacted = core.any;
   return result;
 }

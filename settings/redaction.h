@@ -26,6 +26,9 @@ struct RedactionResult {
   std::u16string text;
   std::u16string companionText;
   RedactionPlaceholders placeholders;
+  // (placeholder, the text it replaced) in the same order: what source HTML is
+  // redacted with, since a restore text may be a translated term instead.
+  RedactionPlaceholders replacedTexts;
 };
 
 inline constexpr char16_t kRulePlaceholderFormat[] = u"{{REDACTED_%d}}";

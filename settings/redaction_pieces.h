@@ -13,7 +13,9 @@ struct RedactionPiece {
 
 using RedactionPieces = std::vector<RedactionPiece>;
 
+// The whole text as one open piece (none for an empty text).
 RedactionPieces OpenPieces(std::u16string_view text);
+// The text with its placeholders, as it now reads.
 std::u16string JoinPieces(const RedactionPieces& pieces);
 // Whether `search` occurs inside some open piece.
 bool PiecesContain(const RedactionPieces& pieces, std::u16string_view search);

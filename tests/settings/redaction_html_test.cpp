@@ -55,12 +55,15 @@ TEST(RedactHtmlTest, MirrorsThePlainRedactionOnGeneratedLines) {
   };
   for (int round = 0; round < 3000; ++round) {
     RedactionRules rules{round % 3 == 0, {}};
-    for (int i = rng() % 4; i > 0; --i) rules.rules.push_back({random(3), u""});
+    for (int i = rng() % 4; i > 0; --i) rules.rules.push_back({random(3), i % 2 ? u"term" : u""});
     const std::u16string plain = random(30);
     const RedactionResult r = RedactText(plain, u"", rules);
     const std::u16string html = u"<span style=\"color:#a&b\">" + EncodeHtmlText(plain) + u"</span>";
-    const std::u16string redacted = RedactHtml(html, r.placeholders);
-    ASSERT_EQ(RestoreHtml(redacted, r.placeholders), html) << round;
+    ASSERT_EQ(r.replacedTexts.size(), r.placeholders.size());
+    const std::u16string redacted = RedactHtml(html, r.replacedTexts);
+    ASSERT_EQ(RestoreHtml(redacted, r.replacedTexts), html) << round;
+    const std::u16string plainAgain = RestorePlaceholders(r.text, r.replacedTexts);
+    ASSERT_EQ(plainAgain, plain) << round;
     ASSERT_TRUE(redacted.starts_with(u"<span style=\"color:#a&b\">")) << round;
   }
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
-#include "settings/protect_fake.h"
+#include "support/fake_protector.h"
 #include "settings/redaction_rules.h"
 #include "settings/secret_params.h"
 #include "support/test_environment.h"

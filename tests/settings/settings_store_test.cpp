@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
-#include "settings/protect_fake.h"
+#include "support/fake_protector.h"
 #include "settings/secret_params.h"
 #include "settings/settings.h"
 #include "settings/text_util.h"

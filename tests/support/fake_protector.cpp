@@ -1,4 +1,4 @@
-#include "settings/protect_fake.h"
+#include "support/fake_protector.h"
 
 #include <cstring>
 
