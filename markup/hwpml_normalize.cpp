@@ -27,12 +27,6 @@ std::u16string TrimUnicodeWhitespace(std::u16string_view text) {
   return std::u16string(text.substr(begin, end - begin));
 }
 
-std::u16string AsciiLowerText(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = AsciiLower(c);
-  return out;
-}
-
 namespace {
 
 bool AllDecimalDigits(std::u16string_view text) {

@@ -13,5 +13,5 @@ std::u16string TrimUnicodeWhitespace(std::u16string_view text);
 std::u16string NormalizeColorText(std::u16string_view text);
 // Hyperlink command or target → the bare target.
 std::u16string NormalizeLinkTarget(std::u16string_view text);
-// ASCII lower case of a whole text.
+// ASCII lower case of a whole text (defined once, in settings/text_util.cpp).
 std::u16string AsciiLowerText(std::u16string_view text);
