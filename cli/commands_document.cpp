@@ -105,6 +105,11 @@ bool ApplySelection(dochost::DocumentHost& host, const ParsedArgs& parsed, std::
   } else if (!FindTextSelection(map, Utf8ToUtf16(parsed.Get("select-text")), range, error)) {
     return false;
   }
+  if (range.from.list != range.to.list) {
+    error = "the selection starts and ends in different text lists (a table cell or text box and the text "
+            "around it); select within one cell, or lines outside the table";
+    return false;
+  }
   if (!host.Core().Select(range.from, range.to)) {
     error = "the document host refused the selection";
     return false;

@@ -83,10 +83,27 @@ TEST_F(CliTest, LinesPrintsTheNumberedLines) {
   EXPECT_EQ(r.out, kDemoLines);
 }
 
-TEST_F(CliTest, MissingInputIsARunError) {
-  const CliResult r = cli.Run({"lines", cli.Path("absent.hml")});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("absent.hml"), std::string::npos) << r.err;
+TEST_F(CliTest, BadInputsAndSelectionsAreRunErrorsThatWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string demo = lumora_test::DemoDocumentPath(), out = cli.Path("out.hml");
+  const Case cases[] = {
+      {{"lines", cli.Path("absent.hml")}, "absent.hml"},
+      {{"translate", cli.Path("absent.hml"), "-o", out}, "absent.hml"},
+      {{"translate", demo, "-o", out, "--select", "99..100"}, "no Line-99 (it has 13 lines"},
+      {{"translate", demo, "-o", out, "--select", "3:50..4"}, "offset 50 is past the end of Line-3"},
+      {{"translate", demo, "-o", out, "--select", "3:5..3:2"}, "runs backwards"},
+      {{"translate", demo, "-o", out, "--select", "8..9"}, "different text lists"},
+      {{"translate", demo, "-o", out, "--select-text", "no such words"}, "was not found inside any one line"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = cli.Run(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(out)) << c.message;
+  }
 }
 
 TEST_F(CliTest, FontSizeUpAndDownStepEveryHeight) {
