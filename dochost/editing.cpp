@@ -69,7 +69,7 @@ bool HostCore::InsertText(std::u16string_view text) {
   }
   std::vector<std::u16string_view> lines = SplitLines(text);
   int32_t para = caret.para;
-  size_t index = SkipBeginMarks(paras[para], SplitAt(paras[para], caret.pos, lay), lay);
+  size_t index = SkipBeginMarks(paras[para], SkipDefinitions(paras[para], SplitAt(paras[para], caret.pos, lay)), lay);
   int32_t shape = ShapeAt(paras[para], index);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {  // a line end starts a new paragraph holding the rest

@@ -37,7 +37,7 @@ Item MakeMark(ItemKind kind, int32_t shape, XmlAttrs attrs) {
 
 // Wraps [span.from, span.to) of a paragraph in a begin and an end mark.
 void Wrap(Paragraph& p, const Span& span, Item begin, Item end, const Layout& layout) {
-  size_t first = SplitAt(p, span.from, layout);
+  size_t first = SkipDefinitions(p, SplitAt(p, span.from, layout));
   size_t last = SkipEndMarks(p, SplitAt(p, span.to, layout), layout);
   InsertItem(p, last, std::move(end));
   InsertItem(p, first, std::move(begin), true);

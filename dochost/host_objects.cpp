@@ -41,7 +41,10 @@ class DocumentObject : public RefCountedDispatch {
     if (EqualsIgnoreAsciiCase(name, u"Path") || EqualsIgnoreAsciiCase(name, u"FullName")) *id = kDispIdDocumentPath;
     else if (EqualsIgnoreAsciiCase(name, u"DocumentID")) *id = kDispIdDocumentId;
     else if (EqualsIgnoreAsciiCase(name, u"Name")) *id = kDispIdDocumentName;
-    else return *id = kDispIdUnknown, kDispEUnknownName;
+    else {
+      *id = kDispIdUnknown;
+      return kDispEUnknownName;
+    }
     return kSOk;
   }
   HResult Invoke(DispId id, InvokeKind, std::span<Variant>, Variant* r) override {
@@ -63,7 +66,10 @@ class DocumentsObject : public RefCountedDispatch {
  public:
   explicit DocumentsObject(std::shared_ptr<HostCore> core) : core_(std::move(core)) {}
   HResult GetIdOfName(std::u16string_view name, DispId* id) override {
-    if (!EqualsIgnoreAsciiCase(name, u"Active_XHwpDocument")) return *id = kDispIdUnknown, kDispEUnknownName;
+    if (!EqualsIgnoreAsciiCase(name, u"Active_XHwpDocument")) {
+      *id = kDispIdUnknown;
+      return kDispEUnknownName;
+    }
     *id = kDispIdActiveDocument;
     return kSOk;
   }

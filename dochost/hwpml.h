@@ -11,7 +11,7 @@ namespace dochost {
 
 class HostCore;
 
-// pugixml options for HWPML: keep the declaration and whitespace-only CHAR text.
+// pugixml options for HWPML: keep the declaration and white-space-only text.
 unsigned HwpmlParseOptions();
 // Text as UTF-8: UTF-8 with or without BOM, or UTF-16 with a BOM (or recognisably
 // UTF-16 without one).

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string_view>
 
 #include "common/text.h"
 #include "dochost/hwpml.h"
@@ -36,8 +37,14 @@ void CollectParaLists(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
 }
 
 // Paragraphs are refilled from the model on saving; everything else stays.
+// Layout white space between them goes too.
 void RemoveParagraphs(pugi::xml_node parent) {
-  while (pugi::xml_node p = parent.child("P")) parent.remove_child(p);
+  for (pugi::xml_node c = parent.first_child(); c;) {
+    pugi::xml_node next = c.next_sibling();
+    bool blank = c.type() == pugi::node_pcdata && std::string_view(c.value()).find_first_not_of(" \t\r\n") == std::string_view::npos;
+    if (blank || (c.type() == pugi::node_element && std::strcmp(c.name(), "P") == 0)) parent.remove_child(c);
+    c = next;
+  }
 }
 
 class Reader {
@@ -171,7 +178,9 @@ std::u16string FromUtf16Bytes(std::string_view b, bool bigEndian) {
 }  // namespace
 
 unsigned HwpmlParseOptions() {
-  return pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+  // White space inside CHAR is text, even beside marks; layout white space elsewhere
+  // is dropped by the reader or kept as the file had it.
+  return pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
 }
 
 std::string DecodeXmlBytes(std::string_view b) {

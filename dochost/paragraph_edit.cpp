@@ -52,6 +52,14 @@ size_t SkipEndMarks(const Paragraph& p, size_t i, const Layout& layout) {
   return i;
 }
 
+size_t SkipDefinitions(const Paragraph& p, size_t i) {
+  while (i < p.items.size() && p.items[i].kind == ItemKind::Control &&
+         (!p.items[i].control || p.items[i].control->lists.empty())) {
+    ++i;
+  }
+  return i;
+}
+
 size_t SkipBeginMarks(const Paragraph& p, size_t i, const Layout& layout) {
   while (i < p.items.size() && ItemWidth(p.items[i], layout) == 0 &&
          (p.items[i].kind == ItemKind::MarkPenBegin || p.items[i].kind == ItemKind::FieldBegin)) {

@@ -14,6 +14,9 @@ size_t SplitAt(Paragraph& p, int32_t pos, const Layout& layout);
 void InsertItem(Paragraph& p, size_t index, Item item, bool joinFollowing = false);
 // Index just past the zero-width end marks (MarkPenEnd, FieldEnd) at `index`.
 size_t SkipEndMarks(const Paragraph& p, size_t index, const Layout& layout);
+// Index just past the controls without text at `index` (section and column
+// definitions), which stay at the head of what follows them.
+size_t SkipDefinitions(const Paragraph& p, size_t index);
 // Index just past the zero-width begin marks at `index`.
 size_t SkipBeginMarks(const Paragraph& p, size_t index, const Layout& layout);
 // The char shape for text inserted at item `index` (the text before it, else after it).

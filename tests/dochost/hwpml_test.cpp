@@ -10,6 +10,7 @@
 #include "dochost/document_host.h"
 #include "dochost/hwpml.h"
 #include "host_calls.h"
+#include "support/test_environment.h"
 #include "xml_tree.h"
 
 using namespace dochost;
@@ -176,6 +177,54 @@ TEST(Export, SaveblockHoldsTheSelectionAndItsShapes) {
   EXPECT_NE(xml.find(expected_body), std::string::npos) << xml;
   EXPECT_NE(xml.find("<CHARSHAPELIST Count=\"2\">"), std::string::npos) << "the italic shape is unused";
   EXPECT_EQ(xml.find("MARKPEN"), std::string::npos) << "the pen lies outside the selection";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RealSamples, EditingTextKeepsEverythingElse) {
+  std::string original = ReadSample("osk_filter-hml.hml");
+  DocumentHost host;
+  ASSERT_TRUE(host.LoadXml(original));
+  DispatchPtr hwp = host.HwpObject();
+  // "123" sits behind the section and column definitions; "456" after the text box.
+  ASSERT_TRUE(IsTrue(Call(hwp.get(), u"SelectText", {I4(0), I4(0), I4(0), I4(3)})));
+  ASSERT_EQ(Call(hwp.get(), u"GetTextFile", {Str(u"UNICODE"), Str(u"saveblock")}).value.text, u"123");
+  DispatchPtr action = Call(hwp.get(), u"CreateAction", {Str(u"InsertText")}).value.object;
+  DispatchPtr set = Call(action.get(), u"CreateSet").value.object;
+  Call(set.get(), u"SetItem", {Str(u"Text"), Str(u"일이삼")});
+  ASSERT_TRUE(IsTrue(Call(action.get(), u"Execute", {Variant::Object(set)})));
+  std::string expected = original;
+  size_t at = expected.find("<CHAR>123</CHAR>");
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, 16, "<CHAR>\xEC\x9D\xBC\xEC\x9D\xB4\xEC\x82\xBC</CHAR>");
+  EXPECT_EQ(TreeDifference(expected, host.SaveXml()), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Files, SaveWritesUtf8WithBomAndLoadReadsItBack) {
+  std::string dir = lumora_test::MakeTempDir();
+  GeneratorOptions o;
+  o.paragraphs = 50;
+  DocumentHost host;
+  host.SetDocument(GenerateDocument(o));
+  std::string path = dir + "/doc.hml", error;
+  ASSERT_TRUE(host.SaveFile(path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str().substr(0, 3), "\xEF\xBB\xBF");
+  DocumentHost loaded;
+  ASSERT_TRUE(loaded.LoadFile(path, &error)) << error;
+  EXPECT_EQ(loaded.SaveXml(), host.SaveXml());
+  EXPECT_FALSE(loaded.LoadFile(dir + "/missing.hml", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(host.SaveFile(dir + "/no/such/dir/x.hml", &error));
+  lumora_test::RemoveTree(dir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Comparing two HWPML texts as XML trees: same elements in the same order, same
-// attribute sets (order ignored), same text.
+// attribute sets (order ignored), same text; indentation between elements is not
+// part of the tree.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "dochost/hwpml.h"
+#include "dochost/hwpml.h"  // DecodeXmlBytes
 
 namespace dochost_test {
 
@@ -38,8 +39,9 @@ inline std::string TreeDifference(pugi::xml_node a, pugi::xml_node b, const std:
 inline std::string TreeDifference(const std::string& a, const std::string& b) {
   pugi::xml_document da, db;
   std::string ta = dochost::DecodeXmlBytes(a), tb = dochost::DecodeXmlBytes(b);
-  if (!da.load_buffer(ta.data(), ta.size(), dochost::HwpmlParseOptions() & ~pugi::parse_declaration)) return "first does not parse";
-  if (!db.load_buffer(tb.data(), tb.size(), dochost::HwpmlParseOptions() & ~pugi::parse_declaration)) return "second does not parse";
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+  if (!da.load_buffer(ta.data(), ta.size(), options)) return "first does not parse";
+  if (!db.load_buffer(tb.data(), tb.size(), options)) return "second does not parse";
   return TreeDifference(da.document_element(), db.document_element());
 }
 

@@ -289,6 +289,14 @@ TEST_P(SessionTest, ReplyFieldVariantsAreRead) {
   EXPECT_EQ(U8(empty.error), "Lumora API returned an empty output_text.");
 }
 
+TEST_P(SessionTest, ServiceCanLeaveOutLineRecords) {
+  SignIn();
+  ArmFault(uR"({"path":"/v1/translate/raw","kind":"drop_lines","drop_lines":[2]})");
+  const OpenAIResponseResult result = TranslateRaw(settings, u"Line-1: a\r\nLine-2: b\r\nLine-3: {{REDACTED_1}} c", u"");
+  ASSERT_TRUE(result.ok) << U8(result.error);
+  EXPECT_EQ(U8(result.outputText), "Line-1: n\r\nLine-3: {{REDACTED_1}} p");
+}
+
 TEST_P(SessionTest, ExpiredTokenIsRenewedAndTheSameBodySentOnce) {
   SignIn();
   Control(u"expire_tokens", u"{}");
