@@ -8,10 +8,11 @@ endif()
 find_package(benchmark QUIET)
 file(GLOB_RECURSE LUMORA_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
 if(benchmark_FOUND AND LUMORA_BENCH_SOURCES)
-  find_package(GTest REQUIRED)  # the shared test support links GoogleTest
+  # The shared test fixtures the benchmarks reuse need GoogleTest.
+  find_package(GTest REQUIRED)
   file(GLOB LUMORA_BENCH_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   lumora_filter_platform(LUMORA_BENCH_SUPPORT ${LUMORA_BENCH_SUPPORT})
   add_executable(lumora_bench ${LUMORA_BENCH_SOURCES} ${LUMORA_BENCH_SUPPORT})
   target_include_directories(lumora_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(lumora_bench PRIVATE lumora_dochost lumora_core benchmark::benchmark GTest::gtest)
+  target_link_libraries(lumora_bench PRIVATE lumora_dochost lumora_core benchmark::benchmark benchmark::benchmark_main GTest::gtest)
 endif()

@@ -104,8 +104,9 @@ bool ReadCharPrDefs(std::u16string_view raw, CharPrMap& out, const std::set<int>
   out.clear();
   std::u16string code;
   if (raw.empty()) code = kWarnDocEmpty;
+  std::string buffer;
   pugi::xml_document doc;
-  if (code.empty() && LoadHwpmlDocument(raw, doc, code)) {
+  if (code.empty() && LoadHwpmlDocument(raw, buffer, doc, code)) {
     out = ReadCharPrDefs(doc, wanted);
     if (warning) warning->clear();
     return true;

@@ -50,6 +50,8 @@ void Lm3DocCache::Reset() {
   documentText_.clear();
   documentText_.shrink_to_fit();
   document_.reset();
+  documentUtf8_.clear();
+  documentUtf8_.shrink_to_fit();
   parse_ = HwpmlParseResult{};
   inlineWarning_.clear();
   charPrDefs_.clear();
@@ -101,7 +103,7 @@ bool Lm3DocCache::Build(const HwpmlDocumentExporter& exporter, std::u16string& w
   }
   documentText_ = std::move(text);
   auto document = std::make_unique<pugi::xml_document>();
-  if (!LoadHwpmlDocument(documentText_, *document, warning)) return false;
+  if (!LoadHwpmlDocument(documentText_, documentUtf8_, *document, warning)) return false;
   if (counters) ++counters->documentDomParses;
   document_ = std::move(document);
 
@@ -126,6 +128,17 @@ void Lm3DocCache::IndexRuns() {
   SortWithMaxEnd(pensByStart_, penMaxEnd_);
   linksByStart_ = parse_.hyperlinkRuns;
   SortWithMaxEnd(linksByStart_, linkMaxEnd_);
+}
+
+CharPrMap Lm3DocCache::CharPrDefsFor(const std::set<int>* wanted, std::u16string* warning) const {
+  if (warning) *warning = charPrDefs_.empty() ? kWarnCharPrEmpty : u"";
+  if (!wanted) return charPrDefs_;
+  CharPrMap out;
+  for (int id : *wanted) {
+    auto it = charPrDefs_.find(id);
+    if (it != charPrDefs_.end()) out.insert(*it);
+  }
+  return out;
 }
 
 bool Lm3DocCache::TakeSlice(std::u16string_view unitText, HwpmlParseResult& slice, std::u16string& warning) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ class Lm3DocCache {
   const HwpmlParseResult& DocumentParse() const { return parse_; }
   const std::u16string& InlineWarning() const { return inlineWarning_; }
   const CharPrMap& CharPrDefs() const { return charPrDefs_; }
+  // The cached definitions of the wanted ids (all when null); warns when the
+  // cache holds none.
+  CharPrMap CharPrDefsFor(const std::set<int>* wanted, std::u16string* warning = nullptr) const;
   const std::u16string& CharPrWarning() const { return charPrWarning_; }
   int SearchPosition() const { return searchPosition_; }
 
@@ -61,6 +65,7 @@ class Lm3DocCache {
   bool inlineParseOk_ = false;
   bool charPrParseOk_ = false;
   std::u16string documentText_;
+  std::string documentUtf8_;  // the DOM refers into this buffer
   std::unique_ptr<pugi::xml_document> document_;
   HwpmlParseResult parse_;
   std::u16string inlineWarning_;

@@ -1,9 +1,12 @@
 #include <pugixml.hpp>
 
+#include <vector>
+
 #include "common/text.h"
 #include "markup/doc_cache.h"
 #include "markup/hwpml_inline_builder.h"
 #include "markup/hwpml_parse.h"
+#include "markup/utf_fast.h"
 
 namespace {
 
@@ -17,17 +20,24 @@ constexpr size_t kDomTextReserve = 4096;
 // text), line ends and attribute white space left as written.
 constexpr unsigned kHwpmlParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata;
 
+// The element's attributes gathered once, so that the several name lookups of
+// one element do not walk the attribute list again each time.
 class DomAttributes : public HwpmlAttributes {
  public:
-  explicit DomAttributes(pugi::xml_node node) : node_(node) {}
+  void Reset(pugi::xml_node node) {
+    items_.clear();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+      items_.push_back({a.name(), a.value()});
+  }
   std::string_view Get(std::string_view name) const override {
-    for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute())
-      if (name == a.name()) return a.value();
+    for (const Item& item : items_)
+      if (item.name == name) return item.value;
     return {};
   }
 
  private:
-  pugi::xml_node node_;
+  struct Item { std::string_view name; const char* value; };
+  std::vector<Item> items_;
 };
 
 bool Fail(HwpmlParseResult& out, std::u16string* warning, const char16_t* code) {
@@ -39,13 +49,15 @@ bool Fail(HwpmlParseResult& out, std::u16string* warning, const char16_t* code) 
 
 }  // namespace
 
-bool LoadHwpmlDocument(std::u16string_view raw, pugi::xml_document& doc, std::u16string& warning) {
-  std::string utf8 = Utf16ToUtf8(raw);
-  if (utf8.empty()) {
+bool LoadHwpmlDocument(std::u16string_view raw, std::string& buffer, pugi::xml_document& doc,
+                       std::u16string& warning) {
+  buffer = Utf16ToUtf8Fast(raw);
+  if (buffer.empty()) {
     warning = kWarnUtf8Failed;
     return false;
   }
-  pugi::xml_parse_result parsed = doc.load_buffer(utf8.data(), utf8.size(), kHwpmlParseOptions, pugi::encoding_utf8);
+  pugi::xml_parse_result parsed =
+      doc.load_buffer_inplace(buffer.data(), buffer.size(), kHwpmlParseOptions, pugi::encoding_utf8);
   if (!parsed) {
     warning = kWarnDomParseFailed;
     return false;
@@ -59,12 +71,14 @@ bool LoadHwpmlDocument(std::u16string_view raw, pugi::xml_document& doc, std::u1
 
 void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out) {
   HwpmlInlineBuilder builder(kDomTextReserve);
+  DomAttributes attributes;
   // Iterative so that deep nesting cannot exhaust the stack.
   pugi::xml_node node = doc.first_child();
   while (node) {
     const pugi::xml_node_type type = node.type();
     if (type == pugi::node_element) {
-      builder.StartElement(node.name(), DomAttributes(node));
+      attributes.Reset(node);
+      builder.StartElement(node.name(), attributes);
       if (pugi::xml_node child = node.first_child()) {
         node = child;
         continue;
@@ -93,9 +107,10 @@ bool ParseHwpmlFragmentDom(std::u16string_view raw, std::u16string_view expected
     WalkHwpmlDocument(*cache->Document(), expected, out);
   } else {
     if (raw.empty()) return Fail(out, warning, kWarnParseEmpty);
+    std::string buffer;
     pugi::xml_document doc;
     std::u16string code;
-    if (!LoadHwpmlDocument(raw, doc, code)) return Fail(out, warning, code.c_str());
+    if (!LoadHwpmlDocument(raw, buffer, doc, code)) return Fail(out, warning, code.c_str());
     if (context && context->domParseCount) ++*context->domParseCount;
     WalkHwpmlDocument(doc, expected, out);
   }

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "markup/hwpml_normalize.h"
 #include "markup/hwpml_runs.h"
+#include "markup/utf_fast.h"
 
 namespace {
 
@@ -85,20 +86,25 @@ HwpmlInlineBuilder::HwpmlInlineBuilder(size_t reserveText) {
 }
 
 HwpmlInlineBuilder::Kind HwpmlInlineBuilder::Classify(std::string_view name) {
-  lower_.clear();
-  AppendLower(lower_, name);
+  lower_.assign(name);
+  for (char& c : lower_) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   const std::string_view n = lower_;
-  if (n == "char") return Kind::kChar;
-  if (n == "t") return Kind::kT;
-  if (n == "body" || n == "section" || n == "sec" || n == "p" || n == "para" || n == "run" ||
-      n == "text")
-    return Kind::kContainer;
-  if (n == "linebreak" || n == "br") return Kind::kBreak;
-  if (n == "tab") return Kind::kTab;
-  if (n.find("markpen") != std::string_view::npos) return Kind::kMarkpen;
-  if (n == "fieldbegin") return Kind::kFieldBegin;
-  if (n == "stringparam") return Kind::kStringParam;
-  if (n == "fieldend") return Kind::kFieldEnd;
+  switch (n.size()) {
+    case 1: if (n == "t") return Kind::kT; if (n == "p") return Kind::kContainer; break;
+    case 2: if (n == "br") return Kind::kBreak; break;
+    case 3: if (n == "tab") return Kind::kTab; if (n == "run" || n == "sec") return Kind::kContainer; break;
+    case 4:
+      if (n == "char") return Kind::kChar;
+      if (n == "text" || n == "body" || n == "para") return Kind::kContainer;
+      break;
+    case 7: if (n == "section") return Kind::kContainer; break;
+    case 8: if (n == "fieldend") return Kind::kFieldEnd; break;
+    case 9: if (n == "linebreak") return Kind::kBreak; break;
+    case 10: if (n == "fieldbegin") return Kind::kFieldBegin; break;
+    case 11: if (n == "stringparam") return Kind::kStringParam; break;
+    default: break;
+  }
+  if (n.size() >= 7 && n.find("markpen") != std::string_view::npos) return Kind::kMarkpen;
   return Kind::kOther;
 }
 
@@ -109,12 +115,16 @@ int HwpmlInlineBuilder::CharPrIdOf(const HwpmlAttributes& attributes, int inheri
 }
 
 void HwpmlInlineBuilder::Append(std::u16string_view text, int charPrId) {
-  if (text.empty()) return;
-  // Offsets are int; a document beyond that is cut rather than wrapped.
-  const size_t room = static_cast<size_t>(INT_MAX) - result_.visibleText.size();
-  if (text.size() > room) text = text.substr(0, room);
-  const int start = static_cast<int>(result_.visibleText.size());
+  const size_t start = result_.visibleText.size();
   result_.visibleText.append(text);
+  AppendRun(start, charPrId);
+}
+
+void HwpmlInlineBuilder::AppendRun(size_t from, int charPrId) {
+  // Offsets are int; a document beyond that is cut rather than wrapped.
+  if (result_.visibleText.size() > static_cast<size_t>(INT_MAX)) result_.visibleText.resize(INT_MAX);
+  if (result_.visibleText.size() <= from) return;
+  const int start = static_cast<int>(from);
   const int end = static_cast<int>(result_.visibleText.size());
   auto& runs = result_.runRefs;
   if (!runs.empty() && runs.back().charPrId == charPrId && runs.back().end == start) {
@@ -194,8 +204,13 @@ void HwpmlInlineBuilder::HandleFieldEnd() {
 }
 
 void HwpmlInlineBuilder::StartElement(std::string_view name, const HwpmlAttributes& attributes) {
+  if (skipDepth_ > 0) {
+    ++skipDepth_;
+    return;
+  }
   const int inherited = frames_.empty() ? -1 : frames_.back().charPrId;
-  Frame frame{Classify(name), CharPrIdOf(attributes, inherited), -1, -1, false};
+  const bool parentInField = !frames_.empty() && frames_.back().inField;
+  Frame frame{Classify(name), CharPrIdOf(attributes, inherited), -1, -1, false, parentInField};
   const bool atStart = result_.visibleText.empty();
   switch (frame.kind) {
     case Kind::kChar: {
@@ -218,18 +233,32 @@ void HwpmlInlineBuilder::StartElement(std::string_view name, const HwpmlAttribut
     case Kind::kFieldEnd: HandleFieldEnd(); break;
     default: break;
   }
+  frame.inField = parentInField || frame.kind == Kind::kFieldBegin;
   frames_.push_back(frame);
+  // Only the text flow is rendered: the root, containers, text elements, marker
+  // pens and field parameters. Tables, text boxes, section definitions and the
+  // head hold text of their own lists, which is not the paragraph's text.
+  const bool rendered = frames_.size() == 1 || frame.inField || frame.kind == Kind::kContainer ||
+                        frame.kind == Kind::kChar || frame.kind == Kind::kT || frame.kind == Kind::kMarkpen;
+  if (!rendered) skipDepth_ = 1;
 }
 
 void HwpmlInlineBuilder::Text(std::string_view utf8) {
-  if (frames_.empty() || utf8.empty()) return;
+  if (frames_.empty() || utf8.empty() || skipDepth_ > 0) return;
   Frame& top = frames_.back();
   if (top.kind != Kind::kChar && top.kind != Kind::kT) return;
   top.hasText = true;
-  Append(Utf8ToUtf16(utf8), top.charPrId);
+  const size_t start = result_.visibleText.size();
+  AppendUtf8AsUtf16(result_.visibleText, utf8);
+  AppendRun(start, top.charPrId);
 }
 
 void HwpmlInlineBuilder::EndElement() {
+  if (skipDepth_ > 1) {
+    --skipDepth_;
+    return;
+  }
+  skipDepth_ = 0;
   if (frames_.empty()) return;
   Frame frame = frames_.back();
   frames_.pop_back();

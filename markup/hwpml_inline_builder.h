@@ -39,6 +39,7 @@ class HwpmlInlineBuilder {
     int selfPen;       // index in pens_ of the pen this element opened, -1 when none
     int code;          // `char` code attribute, -1 when none
     bool hasText;
+    bool inField;      // inside a field's begin element, where its parameters sit
   };
   struct OpenPen { std::u16string color; int start; };
   struct OpenField { bool hyperlink; std::u16string target; int start; };
@@ -46,6 +47,8 @@ class HwpmlInlineBuilder {
   Kind Classify(std::string_view name);
   int CharPrIdOf(const HwpmlAttributes& attributes, int inherited) const;
   void Append(std::u16string_view text, int charPrId);
+  // Records the text appended since `from` under the id.
+  void AppendRun(size_t from, int charPrId);
   void AppendCodePoint(int code, int charPrId);
   void HandleMarkpen(const HwpmlAttributes& attributes, Frame& frame);
   void HandleFieldBegin(const HwpmlAttributes& attributes);
@@ -55,6 +58,7 @@ class HwpmlInlineBuilder {
 
   HwpmlParseResult result_;
   std::vector<Frame> frames_;
+  size_t skipDepth_ = 0;  // open elements of a subtree that is not rendered
   std::vector<OpenPen> pens_;
   std::vector<OpenField> fields_;
   std::string lower_;

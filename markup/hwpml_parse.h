@@ -17,8 +17,10 @@ struct HwpmlParseContext {
   int* domParseCount = nullptr;
 };
 
-// Converts the text to UTF-8 and loads it; false with the warning code on failure.
-bool LoadHwpmlDocument(std::u16string_view raw, pugi::xml_document& doc, std::u16string& warning);
+// Converts the text to UTF-8 into `buffer` and loads it in place; the document
+// refers to the buffer, which must outlive it. False with the warning code on failure.
+bool LoadHwpmlDocument(std::u16string_view raw, std::string& buffer, pugi::xml_document& doc,
+                       std::u16string& warning);
 // Walks a loaded document as one fragment; always succeeds.
 void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out);
 

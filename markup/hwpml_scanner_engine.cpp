@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "markup/hwpml_inline_builder.h"
 #include "markup/hwpml_parse.h"
+#include "markup/utf_fast.h"
 #include "markup/xml_escapes.h"
 
 namespace {
@@ -199,7 +200,7 @@ bool ParseHwpmlFragmentScanner(std::u16string_view raw, std::u16string_view expe
     if (warning) *warning = out.warning;
     return false;
   }
-  std::string utf8 = Utf16ToUtf8(raw);
+  std::string utf8 = Utf16ToUtf8Fast(raw);
   if (utf8.empty()) {
     out = HwpmlParseResult{};
     out.warning = kWarnUtf8Failed;

@@ -99,9 +99,17 @@ InlineTokenParse ParseInlineTokens(std::u16string_view t, const std::vector<Styl
     if (!links.empty()) AppendSemanticSpan(r.semanticSpans, kSemanticLink, start, end, links.back());
   };
   size_t i = 0;
+  // The first "]]" at or after a search start is also the first one after any later
+  // start before it, so one search serves many openings (no quadratic rescans).
+  size_t knownClose = 0;
+  bool haveClose = false;
   while (i < t.size()) {
     if (t.compare(i, 2, u"[[") == 0) {
-      const size_t close = t.find(u"]]", i + 2);
+      if (!haveClose || (knownClose != std::u16string_view::npos && knownClose < i + 2)) {
+        knownClose = t.find(u"]]", i + 2);
+        haveClose = true;
+      }
+      const size_t close = knownClose;
       if (close != std::u16string_view::npos) {
         const std::u16string_view inside = t.substr(i + 2, close - i - 2);
         const std::u16string lower = AsciiLowerText(inside);

@@ -120,6 +120,11 @@ TEST(Lm3DocCache, SlicesMoveForwardAndRestart) {
   std::u16string warning;
   ASSERT_TRUE(cache.EnsureReady(true, true, ExportText(DocWithHead(kBody)), warning));
   EXPECT_EQ(cache.CharPrDefs().size(), 4u);
+  const std::set<int> wanted = {1, 3, 99};
+  const CharPrMap some = cache.CharPrDefsFor(&wanted, &warning);
+  EXPECT_EQ(some.size(), 2u);
+  EXPECT_TRUE(some.count(1) && some.count(3));
+  EXPECT_EQ(warning, u"");
   ASSERT_EQ(cache.DocumentParse().visibleText, u"Alpha betaxsame tailsame");
 
   struct Step { const char16_t* unit; bool ok; std::string runs, pens, links, warning; };

@@ -68,6 +68,10 @@ const ParseCase kParseCases[] = {
      "[0,7):-1", "", "", ""},
     {"layout_white_space_is_not_text", "<P>\n  <TEXT CharShape=\"0\">\n    <CHAR>a b</CHAR>\n  </TEXT>\n</P>", u"a b",
      u"a b", "[0,3):0", "", "", ""},
+    {"tables_and_definitions_are_not_rendered",
+     "<P><TEXT><SECDEF><X><CHAR>no</CHAR></X></SECDEF><CHAR>a</CHAR><TABLE><ROW><CELL><PARALIST><P><TEXT>"
+     "<CHAR>cell</CHAR></TEXT></P></PARALIST></CELL></ROW></TABLE><CHAR>b</CHAR></TEXT></P>",
+     u"ab", u"ab", "[0,2):-1", "", "", ""},
     {"text_outside_char_is_ignored", "<P><TEXT>stray<CHAR>kept</CHAR></TEXT></P>", u"kept", u"kept", "[0,4):-1", "",
      "", ""},
 };

@@ -50,10 +50,10 @@ class Writer {
       if (Pick(5) == 0) {
         const std::string target = "https\\://example.com/p" + std::to_string(index) + ";1;0;0;";
         p += "<FIELDBEGIN Type=\"Hyperlink\" Command=\"" + target + "\"/>";
-        p += Char(r == 0 ? "P" + std::to_string(index) + " link" : "link", visible);
+        p += Char(r == 0 ? Label(index) + " link" : std::string("link"), visible);
         p += "<FIELDEND Type=\"Hyperlink\"/>";
       } else {
-        p += Char(Words(r == 0 ? "P" + std::to_string(index) + ":" : ""), visible);
+        p += Char(Words(r == 0 ? Label(index) + ":" : std::string()), visible);
       }
       p += "</TEXT>";
     }
@@ -61,12 +61,24 @@ class Writer {
   }
 
  private:
+  static std::string Label(int index) {
+    std::string label(1, 'P');
+    label += std::to_string(index);
+    return label;
+  }
   int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
-  std::string Break(int depth) { return pretty_ ? "\n" + std::string(static_cast<size_t>(depth) * 2, ' ') : ""; }
+  std::string Break(int depth) {
+    std::string out;
+    if (pretty_) out.append(1, '\n').append(static_cast<size_t>(depth) * 2, ' ');
+    return out;
+  }
 
   std::string Words(std::string text) {
     const int count = 2 + Pick(8);
-    for (int i = 0; i < count; ++i) text += (text.empty() ? "" : " ") + std::string(kWords[Pick(std::size(kWords))]);
+    for (int i = 0; i < count; ++i) {
+      if (!text.empty()) text += ' ';
+      text += kWords[Pick(std::size(kWords))];
+    }
     return text;
   }
 

@@ -1,0 +1,80 @@
+// Both engines on what the document host exports: whole documents and the
+// saveblock export of every root paragraph, for generated documents of every kind.
+#include <gtest/gtest.h>
+
+#include "dochost/doc_generator.h"
+#include "dochost/document_host.h"
+#include "dochost/document_model.h"
+#include "dochost/host_calls.h"
+#include "hwpml_test_support.h"
+#include "markup/hwpml_normalize.h"
+#include "markup/hwpml_parse.h"
+
+using namespace markup_test;
+using dochost_test::Call;
+using dochost_test::I4;
+using dochost_test::Str;
+
+namespace {
+
+// The paragraph text as the document scan collects it: line breaks become spaces.
+std::u16string LightNormalized(std::u16string text) {
+  for (char16_t& c : text)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  return TrimUnicodeWhitespace(text);
+}
+
+struct Agreement {
+  int fragments = 0;
+  int paragraphs = 0;
+};
+
+// Parses with both engines; they must agree whenever the DOM engine accepts.
+void ExpectAgreement(const std::u16string& raw, const std::u16string& expected, Agreement& tally) {
+  HwpmlParseResult scanned, walked;
+  ASSERT_TRUE(ParseHwpmlFragmentScanner(raw, expected, scanned));
+  ASSERT_TRUE(ParseHwpmlFragmentDom(raw, expected, walked)) << U8(raw);
+  EXPECT_EQ(scanned, walked) << U8(raw);
+  ++tally.fragments;
+  // A root paragraph's own export gives back exactly its text, also when it holds
+  // a table or a text box (their text belongs to their own lists).
+  if (!expected.empty()) {
+    EXPECT_TRUE(walked.textMatchesUnit) << U8(walked.visibleText) << " vs " << U8(expected);
+    ++tally.paragraphs;
+  }
+}
+
+TEST(DochostAgreement, WholeDocumentsAndSaveblockFragments) {
+  Agreement tally;
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    dochost::GeneratorOptions options;
+    options.seed = seed;
+    options.paragraphs = 40;
+    options.tables = seed % 2 == 1;
+    options.textBoxes = seed % 3 == 1;
+    dochost::DocumentHost host;
+    host.SetDocument(dochost::GenerateDocument(options));
+    DispatchPtr hwp = host.HwpObject();
+
+    const std::u16string whole = Call(hwp.get(), u"GetTextFile", {Str(u"HWPML2X"), Str(u"")}).value.text;
+    ASSERT_FALSE(whole.empty());
+    ExpectAgreement(whole, u"", tally);
+
+    const auto& paras = host.Doc().lists[0].paras;
+    for (int32_t i = 0; i < static_cast<int32_t>(paras.size()); ++i) {
+      const int32_t length = dochost::ParagraphLength(paras[i], dochost::Layout{});
+      if (length == 0) continue;
+      const std::u16string unit = LightNormalized(dochost::MakeParaText(paras[i], dochost::Layout{}).text);
+      Call(hwp.get(), u"SelectText", {I4(i), I4(0), I4(i), I4(length)});
+      const std::u16string fragment =
+          Call(hwp.get(), u"GetTextFile", {Str(u"HWPML2X"), Str(u"saveblock")}).value.text;
+      Call(hwp.get(), u"Run", {Str(u"Cancel")});
+      ASSERT_FALSE(fragment.empty()) << "paragraph " << i;
+      ExpectAgreement(fragment, unit, tally);
+    }
+  }
+  EXPECT_GT(tally.paragraphs, 100);
+}
+
+}  // namespace
