@@ -14,5 +14,8 @@ if(benchmark_FOUND AND LUMORA_BENCH_SOURCES)
   lumora_filter_platform(LUMORA_BENCH_SUPPORT ${LUMORA_BENCH_SUPPORT})
   add_executable(lumora_bench ${LUMORA_BENCH_SOURCES} ${LUMORA_BENCH_SUPPORT})
   target_include_directories(lumora_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(lumora_bench PRIVATE lumora_dochost lumora_core benchmark::benchmark benchmark::benchmark_main GTest::gtest)
+  target_link_libraries(lumora_bench PRIVATE lumora_dochost lumora_core benchmark::benchmark GTest::gtest)
+  # The end-to-end benchmarks start the reference service as the tests do.
+  target_compile_definitions(lumora_bench PRIVATE
+    LUMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LUMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endif()

@@ -90,14 +90,13 @@ bool ReplaceSelectionText(CHwpObject& hwp, std::u16string_view text) {
   const int32_t modeBefore = hwp.GetSelectionMode();
   std::u16string selected;
   GetSelectedText(hwp, &selected);
-  const std::u16string selectedNorm = NormalizeForCompare(selected);
   ResetGlobalSets(hwp);
   DispatchPtr hAction = hwp.HAction();
   DispatchPtr hParameterSet = hwp.HParameterSet();
   if (!hAction || !hParameterSet) return false;
   static constexpr InsertMessages kQuiet{u"", u"", u"", u""};
   std::u16string ignored;
-  return InsertOverSelection(hwp, hAction.get(), hParameterSet.get(), text, modeBefore, selectedNorm, kQuiet,
+  return InsertOverSelection(hwp, hAction.get(), hParameterSet.get(), text, modeBefore, selected, kQuiet,
                              ignored);
 }
 

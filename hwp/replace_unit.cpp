@@ -69,7 +69,7 @@ bool ReplaceUnitText(CHwpObject& hwp, const LineUnit& unit, std::u16string_view 
   DispatchPtr hParameterSet = hwp.HParameterSet();
   if (!hAction || !hParameterSet) return Refuse(hwp, log, kNoSets);
   const bool inserted =
-      InsertOverSelection(hwp, hAction.get(), hParameterSet.get(), prepared, mode, beforeNorm, kMessages, log);
+      InsertOverSelection(hwp, hAction.get(), hParameterSet.get(), prepared, mode, before, kMessages, log);
   const int32_t modeAfter = hwp.GetSelectionMode();
   const HwpPos caret = hwp.CurrentPos();
   std::u16string after;

@@ -36,6 +36,11 @@ constexpr char16_t kLiveReady[] = u"Live unit map ready=%d captured=%d\r\n";
 constexpr char16_t kLineHeader[] = u"Line-%d\r\n";
 constexpr char16_t kSkipNoUpdate[] = u"  skip: update not found in map\r\n\r\n";
 constexpr char16_t kSkipNoUnit[] = u"  skip: no unit mapped to this line in live scan or original traversal\r\n\r\n";
+constexpr char16_t kSkipLiveOnly[] = u"  skip: live-scan unit without an original line; refusing\r\n\r\n";
+constexpr char16_t kLiveElsewhere[] =
+    u"  live-scan unit lies elsewhere (%ld,%ld) than the original (%ld,%ld); using original-collect\r\n";
+constexpr char16_t kScanElsewhere[] =
+    u"  locate by scan found another paragraph (%ld,%ld) than the original (%ld,%ld); refusing\r\n";
 constexpr char16_t kUnitSource[] = u"  unit source=%s\r\n";
 constexpr char16_t kSourceLive[] = u"live-scan";
 constexpr char16_t kSourceCollect[] = u"original-collect";
@@ -217,15 +222,21 @@ bool ApplyRun::TakeUnit(int32_t line, LineUnit& unit, const LineUnit*& collected
   collectedUnit = c == collected_.end() ? nullptr : c->second;
   const auto l = live_.find(line);
   const char16_t* source = nullptr;
-  if (l != live_.end()) {
+  if (!collectedUnit) {
+    // A live scan numbers the document as it finds it; without the line as it was
+    // collected there is nothing to tell that the live line is the one translated.
+    trace_ += l == live_.end() ? kSkipNoUnit : kSkipLiveOnly;
+    return false;
+  }
+  if (l != live_.end() && MatchListPara(HwpPos{l->second.list, l->second.para, 0}, *collectedUnit)) {
     unit = l->second;
     source = kSourceLive;
-  } else if (collectedUnit) {
+  } else {
+    if (l != live_.end())
+      AppendF(trace_, kLiveElsewhere, L(l->second.list), L(l->second.para), L(collectedUnit->list),
+              L(collectedUnit->para));
     unit = *collectedUnit;
     source = kSourceCollect;
-  } else {
-    trace_ += kSkipNoUnit;
-    return false;
   }
   AppendF(trace_, kUnitSource, source);
   AppendF(trace_, kOriginalAnchor, L(unit.list), L(unit.para), L(unit.pos), L(unit.endPos));
@@ -259,14 +270,19 @@ void ApplyRun::InferEndPos(int32_t line, LineUnit& unit) {
 bool ApplyRun::Locate(int32_t line, LineUnit& unit) {
   std::u16string winner;
   if (!LocateUnitByPosSet(hwp_, unit, trace_, winner)) {
+    winner.clear();
     LineUnit scanned;
     if (LocateLineByScan(hwp_, line, scanned, trace_)) {
-      scanned.text = unit.text;
-      unit = std::move(scanned);
-      if (LocateUnitByPosSet(hwp_, unit, trace_, winner)) winner = kWinnerByScan;
-      else winner.clear();
-    } else {
-      winner.clear();
+      // The scan counts lines in the document as it is now; a line found in another
+      // paragraph is another line, however alike its text.
+      if (scanned.list != unit.list || scanned.para != unit.para) {
+        AppendF(trace_, kScanElsewhere, L(scanned.list), L(scanned.para), L(unit.list), L(unit.para));
+      } else {
+        scanned.text = unit.text;
+        unit = std::move(scanned);
+        if (LocateUnitByPosSet(hwp_, unit, trace_, winner)) winner = kWinnerByScan;
+        else winner.clear();
+      }
     }
   }
   if (winner.empty() || winner == kWinnerNone) {
@@ -353,7 +369,7 @@ const char16_t* ApplyRun::ApplyLine(int32_t line) {
   WriteApplyChunked(kApplyLastRun, u"CurrentLineReplacementFull", replacement);
 
   Reg(u"CurrentLineStage", kStageInsert);
-  const bool inserted = InsertOverSelection(hwp_, hAction.get(), hParameterSet.get(), replacement, mode, beforeNorm,
+  const bool inserted = InsertOverSelection(hwp_, hAction.get(), hParameterSet.get(), replacement, mode, before,
                                             kApplyInsertMessages, trace_);
 
   const int32_t modeAfter = hwp_.GetSelectionMode();

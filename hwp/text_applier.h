@@ -37,4 +37,4 @@ struct InsertMessages {
 };
 bool InsertOverSelection(CHwpObject& hwp, DispatchObject* hAction, DispatchObject* hParameterSet,
                          std::u16string_view replacement, int32_t selectionModeBefore,
-                         std::u16string_view selectedBeforeNorm, const InsertMessages& messages, std::u16string& log);
+                         std::u16string_view selectedBefore, const InsertMessages& messages, std::u16string& log);

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <exception>
 #include <future>
+#include <thread>
 
 #include "common/text.h"
 
 namespace {
 
 constexpr char16_t kTaskException[] = u"Batch task failed: %S";
+constexpr uint32_t kIdleSleepMs = 10;
 
 struct InFlightBatch {
   size_t index = 0;
@@ -33,7 +35,7 @@ class BatchLoop {
       ShowStage();
       if (stopped_ && inFlight_.empty()) break;
       if (arrived) Ui().PumpMessages();
-      else Ui().PumpMessagesFor(kIdlePumpMs);
+      else IdleWait();
     }
     return stopped_;
   }
@@ -49,6 +51,23 @@ class BatchLoop {
       }
       inFlight_.push_back({index, std::async(std::launch::async, [this, index] { return Guarded(index); }), true});
     }
+  }
+
+  // Pumps with 10 ms sleeps for up to 35 ms, ending early once a task has finished:
+  // the loop neither spins nor leaves a free slot idle for the whole wait.
+  void IdleWait() {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      Ui().PumpMessages();
+      if (AnyReady() || std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kIdlePumpMs)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
+    }
+  }
+
+  bool AnyReady() const {
+    for (const InFlightBatch& f : inFlight_)
+      if (f.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return true;
+    return false;
   }
 
   BatchWorkResult Guarded(size_t index) const {

@@ -158,9 +158,13 @@ void AnalyseSelection(CHwpObject& hwp, SelectionAnalysis& a) {
   a.present = hwp.GetSelectionMode() > 0;
   if (!a.present) return;
   hwp.GetPos(&a.caret);
+  HwpPos start, end;
+  const bool haveRange = GetSelectionRange(hwp, &start, &end, nullptr);
   a.tableNavigation = TableNavigationAvailable(hwp);
   CaptureSelection(hwp, a);
   if (a.tableNavigation) CollectTableFragments(hwp, a);
+  // The scan moves the caret; the exact path writes over the user's selection.
+  if (haveRange && hwp.SetPos(start)) hwp.SelectText(start.para, start.pos, end.para, end.pos);
   const SelectionDecision d = DecideSelection({a.scanOk, a.units.size(), a.tableNavigation, a.selectedText, a.fragments});
   a.tableContext = d.tableContext;
   a.exactPath = d.exactPath;

@@ -145,7 +145,9 @@ void TranslateSnippet(LineRun& run) {
   if (!placeholders.empty()) translation = RestorePlaceholders(translation, placeholders);
   if (translation.empty()) return FailRun(run, kTranslateTitle, kEmptyTranslation);
   std::u16string reason;
-  if (!ReplaceSelectionText(run.hwp, translation) && !ReplaceSnippetByLine(run, original, translation, reason))
+  // Without a selection an insertion would add text instead of replacing it.
+  const bool replaced = run.hwp.GetSelectionMode() > 0 && ReplaceSelectionText(run.hwp, translation);
+  if (!replaced && !ReplaceSnippetByLine(run, original, translation, reason))
     return FailRun(run, kTranslateTitle, kReplaceFailed + reason);
   Complete(run);
 }
