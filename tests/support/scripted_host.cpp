@@ -7,7 +7,7 @@ constexpr DispId kGetSelectedPosId = 777;
 }
 
 HResult ScriptedPosSet::Invoke(DispId id, InvokeKind, std::span<Variant>, Variant* result) {
-  if (id != hwp_dispid::kClone) return kDispEMemberNotFound;
+  if (id != hwp_dispid::kClone || cloneFails) return kDispEMemberNotFound;
   *result = Variant::Object(MakeRef<ScriptedPosSet>(pos));
   return kSOk;
 }
@@ -48,6 +48,9 @@ HResult ScriptedHost::Invoke(DispId id, InvokeKind, std::span<Variant> args, Var
           return kSOk;
         }
         caret = scanPos;
+      } else if (fixedMovesFail) {
+        *result = Variant::Bool(false);
+        return kSOk;
       }
       *result = Variant::Bool(true);
       return kSOk;
@@ -60,9 +63,13 @@ HResult ScriptedHost::Invoke(DispId id, InvokeKind, std::span<Variant> args, Var
       caret = HwpPos{arg(0), arg(1), arg(2)};
       *result = Variant::Bool(true);
       return kSOk;
-    case hwp_dispid::kGetPosBySet:
-      *result = Variant::Object(MakeRef<ScriptedPosSet>(caret));
+    case hwp_dispid::kGetPosBySet: {
+      if (noPosSet) return kSOk;
+      auto set = MakeRef<ScriptedPosSet>(caret);
+      set->cloneFails = cloneFails;
+      *result = Variant::Object(set);
       return kSOk;
+    }
     case hwp_dispid::kSetPosBySet: {
       auto* set = static_cast<ScriptedPosSet*>(args[0].object.get());
       if (set) caret = set->pos;

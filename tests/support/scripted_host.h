@@ -26,6 +26,7 @@ class ScriptedPosSet : public RefCountedDispatch {
   HResult Invoke(DispId id, InvokeKind, std::span<Variant>, Variant* result) override;
 
   HwpPos pos;
+  bool cloneFails = false;
   static inline int live = 0;
 };
 
@@ -38,6 +39,9 @@ class ScriptedHost : public RefCountedDispatch {
   bool initScanResult = true;
   int32_t terminalCode = 0;      // answered once the steps run out
   int moveScanFailures = 0;      // MovePos(201) calls to fail before any succeeds
+  bool fixedMovesFail = false;   // MovePos to the root list or document start fails
+  bool noPosSet = false;         // GetPosBySet answers nothing
+  bool cloneFails = false;       // its sets cannot be cloned
   HwpPos caret;
   HwpPos scanPos;
   size_t next = 0;
