@@ -59,6 +59,49 @@ TEST_F(CliTranslateTest, SelectionTranslatesTheLinesItTouches) {
   EXPECT_EQ(OutputLines(), MixedLines({2, 3}));
 }
 
+// The exact-selection path: only the selected words change, also inside a table
+// cell and inside a highlighted stretch.
+TEST_F(CliTranslateTest, ShortSelectionReplacesOnlyTheSelectedText) {
+  struct Case {
+    std::vector<std::string> selection;
+    size_t line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"--select-text", "Seoul"}, 8, "Line-8: 서울 Frbhy"},
+      {{"--select", "8:3..8:8"}, 8, "Line-8: 서울 Frbhy"},
+      {{"--select-text", "매출이"}, 3, "Line-3: 핵심 결과: «매출이» 20% 증가했습니다."},
+  };
+  cli.Login();
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"translate", DemoDocumentPath(), "-o", Output()};
+    args.insert(args.end(), c.selection.begin(), c.selection.end());
+    const CliResult r = cli.Run(args);
+    ASSERT_EQ(r.exitCode, 0) << c.expected << r.err;
+    std::vector<std::string> expected = SplitLines(kDemoLines);
+    expected[c.line] = c.expected;
+    EXPECT_EQ(SplitLines(OutputLines()), expected);
+  }
+}
+
+// A selection from the middle of one paragraph to the middle of the next: the
+// unselected ends of both lines stay as they were.
+TEST_F(CliTranslateTest, SelectionAcrossAParagraphBreakKeepsTheUnselectedEnds) {
+  cli.Login();
+  const CliResult r = cli.Run({"translate", DemoDocumentPath(), "-o", Output(), "--select", "2:10..3:5"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> before = SplitLines(kDemoLines), after = SplitLines(OutputLines());
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[2].rfind("Line-2: 이 문서는 Lumo", 0), 0u) << after[2];
+  EXPECT_NE(after[2].find("«번역기를» «보여» «주기» «위한» «예제입니다.» Vg zvkrf Xberna naq Ratyvfu."), std::string::npos)
+      << after[2];
+  EXPECT_EQ(after[3].rfind("Line-3: «핵심» «결과»", 0), 0u) << after[3];
+  EXPECT_TRUE(after[3].ends_with(": 매출이 20% 증가했습니다.")) << after[3];
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (i != 2 && i != 3) EXPECT_EQ(after[i], before[i]);
+  }
+}
+
 TEST_F(CliTranslateTest, SignedOutRunEndsWithTheMessageAndWritesNothing) {
   const CliResult r = cli.Run({"translate", DemoDocumentPath(), "-o", Output()});
   EXPECT_EQ(r.exitCode, 1);
