@@ -98,7 +98,9 @@ TEST_F(CliTranslateTest, SelectionAcrossAParagraphBreakKeepsTheUnselectedEnds) {
   EXPECT_EQ(after[3].rfind("Line-3: «핵심» «결과»", 0), 0u) << after[3];
   EXPECT_TRUE(after[3].ends_with(": 매출이 20% 증가했습니다.")) << after[3];
   for (size_t i = 0; i < before.size(); ++i) {
-    if (i != 2 && i != 3) EXPECT_EQ(after[i], before[i]);
+    if (i != 2 && i != 3) {
+      EXPECT_EQ(after[i], before[i]);
+    }
   }
 }
 
