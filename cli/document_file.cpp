@@ -1,6 +1,5 @@
 #include "cli/document_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,12 +37,6 @@ std::string OutputPathFor(const std::string& input, const std::string& explicitO
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   if (!hasExtension) return input + suffix + ".hml";
   return input.substr(0, dot) + suffix + input.substr(dot);
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool SaveDocumentFile(const dochost::DocumentHost& host, const std::string& path, std::string& error) {

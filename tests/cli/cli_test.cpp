@@ -128,13 +128,16 @@ TEST_F(CliTest, FontSizeUpAndDownStepEveryHeight) {
   EXPECT_EQ(ReadFileText(lumora_test::DemoDocumentPath()), before);
 }
 
-TEST_F(CliTest, WithoutOutputTheResultGoesBesideTheInput) {
+TEST_F(CliTest, TheResultGoesBesideTheInputUnlessAnOutputIsNamed) {
   const std::string input = cli.Path("report.hml");
   lumora_test::WriteFileText(input, ReadFileText(lumora_test::DemoDocumentPath()));
   const CliResult r = cli.Run({"font-size", "down", input});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(FileExists(cli.Path("report.smaller.hml")));
   EXPECT_EQ(ReadFileText(input), ReadFileText(lumora_test::DemoDocumentPath()));
+  // Named as the output, the input itself is replaced.
+  ASSERT_EQ(cli.Run({"font-size", "down", input, "-o", input}).exitCode, 0);
+  EXPECT_EQ(ReadFileText(input), ReadFileText(cli.Path("report.smaller.hml")));
 }
 
 TEST_F(CliTest, SignInStatusAndSignOut) {
