@@ -104,6 +104,35 @@ TEST_F(CliTranslateTest, SelectionAcrossAParagraphBreakKeepsTheUnselectedEnds) {
   }
 }
 
+// Redaction rules imported through the tool: the e-mail address never reaches the
+// service and comes back unchanged in the document.
+TEST_F(CliTranslateTest, RedactedTextNeverReachesTheServiceAndIsRestored) {
+  cli.Login();
+  lumora_test::WriteFileText(cli.Path("rules.env"), "AUTO_REDACT_EMAIL=true\n");
+  ASSERT_EQ(cli.Run({"rules", "import", cli.Path("rules.env")}).exitCode, 0);
+  const CliResult r = cli.Run({"translate", DemoDocumentPath(), "-o", Output()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string sent = Utf16ToUtf8(lumora_test::LoggedRequest(u"/v1/translate/raw"));
+  EXPECT_EQ(sent.find("team@example.com"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("{{REDACTED_1}}"), std::string::npos) << sent;
+  std::vector<std::string> expected = SplitLines(kDemoLinesTranslated);
+  expected[13] = "Line-13: «문의:» team@example.com";
+  EXPECT_EQ(SplitLines(OutputLines()), expected);
+}
+
+// A reply that lacks a line three times: the lines that came back are applied.
+TEST_F(CliTranslateTest, LinesMissingOnEveryAttemptKeepTheirText) {
+  cli.Login();
+  lumora_test::ArmFault(u"{\"path\": \"/v1/translate/raw\", \"kind\": \"drop_lines\", \"drop_lines\": [4], "
+                        u"\"times\": -1}");
+  const CliResult r = cli.Run({"translate", DemoDocumentPath(), "-o", Output()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> expected = SplitLines(kDemoLinesTranslated);
+  expected[4] = SplitLines(kDemoLines)[4];
+  EXPECT_EQ(SplitLines(OutputLines()), expected);
+  EXPECT_EQ(RequestCount(u"/v1/translate/raw"), 3);
+}
+
 TEST_F(CliTranslateTest, SignedOutRunEndsWithTheMessageAndWritesNothing) {
   const CliResult r = cli.Run({"translate", DemoDocumentPath(), "-o", Output()});
   EXPECT_EQ(r.exitCode, 1);
