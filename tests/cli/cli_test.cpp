@@ -128,6 +128,21 @@ TEST_F(CliTest, FontSizeUpAndDownStepEveryHeight) {
   EXPECT_EQ(ReadFileText(lumora_test::DemoDocumentPath()), before);
 }
 
+// At the smallest size nothing can go down: the command says so and succeeds.
+TEST_F(CliTest, FontSizeAtTheLimitReportsNoChanges) {
+  const std::string input = cli.Path("tiny.hml"), out = cli.Path("tiny.smaller.hml");
+  lumora_test::WriteFileText(
+      input, std::regex_replace(ReadFileText(lumora_test::DemoDocumentPath()), std::regex("Height=\"[0-9]+\""),
+                                "Height=\"400\""));
+  const CliResult r = cli.Run({"font-size", "down", input});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Lumora: Font Size Down made no changes because all mapped font sizes are already at the "
+                       "limit for this direction."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Heights(ReadFileText(out)), std::vector<std::string>(5, "400"));
+}
+
 TEST_F(CliTest, TheResultGoesBesideTheInputUnlessAnOutputIsNamed) {
   const std::string input = cli.Path("report.hml");
   lumora_test::WriteFileText(input, ReadFileText(lumora_test::DemoDocumentPath()));
