@@ -48,7 +48,7 @@ test-win32: win32
 	xvfb-run -a ctest --test-dir $(BUILD)/win32 --output-on-failure --timeout 900
 
 # Native suite under ASan+UBSan, the threaded tests under TSan, the Windows suite under Wine.
-test: test-tsan test-win32 test-asan
+test: test-tsan test-win32 fuzz test-asan
 
 # Translates samples/demo.hml with the lumora tool against the reference service.
 run: bootstrap
@@ -58,7 +58,7 @@ run: bootstrap
 
 # libFuzzer (clang): both HWPML2X engines on mutated exports, bounded by FUZZ_SECONDS.
 FUZZ_SECONDS ?= 45
-FUZZ_SAMPLES ?= /work/shared/samples/real
+FUZZ_SAMPLES ?= tests/fixtures/real
 fuzz: bootstrap
 	@[ -f $(BUILD)/fuzz/build.ninja ] || cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)/fuzz -j $(JOBS)

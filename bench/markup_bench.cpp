@@ -66,6 +66,13 @@ double CpuSeconds() {
 void BM_EngineRatios(benchmark::State& state) {
   const Fixture& f = Document(kDocumentBytes);
   double load = 0, dom = 0, scan = 0;
+  {
+    // One untimed round, so that every parse meets the allocator in the same state.
+    HwpmlParseResult a, b;
+    BareLoad(f.utf8);
+    ParseHwpmlFragmentDom(f.generated.document, u"", a);
+    ParseHwpmlFragmentScanner(f.generated.document, u"", b);
+  }
   for (auto _ : state) {
     const double t0 = CpuSeconds();
     BareLoad(f.utf8);
@@ -109,5 +116,5 @@ void BM_SliceAllUnits(benchmark::State& state) {
 BENCHMARK(BM_PugixmlLoadBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineParse<HwpmlEngine::kDom>)->Name("BM_DomEngineParse")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineParse<HwpmlEngine::kScanner>)->Name("BM_ScannerEngineParse")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineRatios)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRatios)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceAllUnits)->RangeMultiplier(2)->Range(1 << 20, 8 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

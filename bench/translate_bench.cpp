@@ -26,6 +26,7 @@ namespace {
 constexpr int kLatencyMs = 200;
 constexpr int kBatchSize = 25;
 constexpr int kTasksInFlight = 5;
+constexpr double kCompletedHoldMs = 120;
 
 // Pumping really waits, as the platform front ends do.
 class WaitingUi : public lumora_test::ScriptedUi {
@@ -88,8 +89,9 @@ void BM_TranslateDocument(benchmark::State& state) {
   state.counters["ideal_ms"] = idealMs;
   state.counters["wall_ms"] = wallMs / runs;
   state.counters["wall_over_ideal"] = wallMs / runs / idealMs;
+  state.counters["without_hold_over_ideal"] = (wallMs / runs - (dialog ? kCompletedHoldMs : 0)) / idealMs;
   state.counters["host_calls_per_line"] = static_cast<double>(hostCalls) / runs / lines;
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = PeakRssMb();  // the process's peak so far
   state.counters["requests"] = lumora_test::RequestCount(u"/v1/translate/raw") / runs;
   if (!ui.messages.empty()) state.SkipWithError(Utf16ToUtf8(ui.messages.front().text).c_str());
   SetUiOverride(previousUi);

@@ -8,8 +8,7 @@ endif()
 find_package(benchmark QUIET)
 file(GLOB_RECURSE LUMORA_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
 if(benchmark_FOUND AND LUMORA_BENCH_SOURCES)
-  # The shared test fixtures the benchmarks reuse need GoogleTest.
-  find_package(GTest REQUIRED)
+  find_package(GTest REQUIRED)  # the shared test support links GoogleTest
   file(GLOB LUMORA_BENCH_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   lumora_filter_platform(LUMORA_BENCH_SUPPORT ${LUMORA_BENCH_SUPPORT})
   add_executable(lumora_bench ${LUMORA_BENCH_SOURCES} ${LUMORA_BENCH_SUPPORT})

@@ -24,4 +24,6 @@ std::u16string VFormat16(const char16_t* format, va_list args);
 
 // ASCII-only case folding, as used for registry names and header comparisons.
 char16_t AsciiLower(char16_t c);
+// The whole text in ASCII lower case.
+std::u16string AsciiLowerText(std::u16string_view text);
 bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b);

@@ -206,6 +206,10 @@ class ApplyRun {
   bool TakeUnit(int32_t line, LineUnit& unit, const LineUnit*& collectedUnit);
   void InferEndPos(int32_t line, LineUnit& unit);
   bool Locate(int32_t line, LineUnit& unit);
+  const char16_t* LocateSelectInsert(int32_t line, LineUnit& unit, const std::u16string& replacement);
+  // Inserts over the selection and records the texts before and after.
+  bool Insert(DispatchObject* hAction, DispatchObject* hParameterSet, const std::u16string& replacement,
+              int32_t mode);
 
   CHwpObject& hwp_;
   const LineTextMap& updates_;
@@ -305,7 +309,7 @@ const char16_t* ApplyRun::ApplyLine(int32_t line) {
   InferEndPos(line, unit);
 
   const bool fromLive = live_.count(line) != 0;
-  if (collectedUnit && !collectedUnit->text.empty()) {
+  if (!collectedUnit->text.empty()) {
     if (fromLive && NormalizeForCompare(unit.text) != NormalizeForCompare(collectedUnit->text)) {
       trace_ += kTextSourceCollect;
       AppendF(trace_, kSelectionText, Excerpt(collectedUnit->text, kTraceSelectionLimit).c_str());
@@ -319,7 +323,10 @@ const char16_t* ApplyRun::ApplyLine(int32_t line) {
     trace_ += kSkipIdentical;
     return nullptr;
   }
+  return LocateSelectInsert(line, unit, replacement);
+}
 
+const char16_t* ApplyRun::LocateSelectInsert(int32_t line, LineUnit& unit, const std::u16string& replacement) {
   Reg(u"CurrentLineStage", kStageLocate);
   if (!Locate(line, unit)) return kResultLocateFailed;
   const HwpPos cur = hwp_.CurrentPos();
@@ -352,7 +359,22 @@ const char16_t* ApplyRun::ApplyLine(int32_t line) {
     hwp_.Run(kRunMoveRootList);
     return kResultSelectionLost;
   }
+  const bool inserted = Insert(hAction.get(), hParameterSet.get(), replacement, mode);
+  std::array<Variant, 1> cancel{Variant::Str(kRunCancel)};
+  CallMember(hAction.get(), u"Run", InvokeKind::Method, cancel, nullptr);
+  hwp_.Run(kRunCancel);
+  hwp_.Run(kRunMoveRootList);
+  if (!inserted) {
+    trace_ += kNotApplied;
+    return kResultNotApplied;
+  }
+  ++progress_.applied;
+  trace_ += kApplied;
+  return kResultApplied;
+}
 
+bool ApplyRun::Insert(DispatchObject* hAction, DispatchObject* hParameterSet, const std::u16string& replacement,
+                      int32_t mode) {
   std::u16string before;
   GetSelectedText(hwp_, &before);
   const std::u16string beforeNorm = NormalizeForCompare(before);
@@ -369,8 +391,8 @@ const char16_t* ApplyRun::ApplyLine(int32_t line) {
   WriteApplyChunked(kApplyLastRun, u"CurrentLineReplacementFull", replacement);
 
   Reg(u"CurrentLineStage", kStageInsert);
-  const bool inserted = InsertOverSelection(hwp_, hAction.get(), hParameterSet.get(), replacement, mode, before,
-                                            kApplyInsertMessages, trace_);
+  const bool inserted =
+      InsertOverSelection(hwp_, hAction, hParameterSet, replacement, mode, before, kApplyInsertMessages, trace_);
 
   const int32_t modeAfter = hwp_.GetSelectionMode();
   const HwpPos caret = hwp_.CurrentPos();
@@ -384,18 +406,7 @@ const char16_t* ApplyRun::ApplyLine(int32_t line) {
   Reg(u"CurrentLineSelectedAfter", Excerpt(after, kRegistryTextLimit));
   Reg(u"CurrentLineSelectedAfterNorm", Excerpt(afterNorm, kRegistryTextLimit));
   WriteApplyChunked(kApplyLastRun, u"CurrentLineSelectedAfterFull", after);
-
-  std::array<Variant, 1> cancel{Variant::Str(kRunCancel)};
-  CallMember(hAction.get(), u"Run", InvokeKind::Method, cancel, nullptr);
-  hwp_.Run(kRunCancel);
-  hwp_.Run(kRunMoveRootList);
-  if (!inserted) {
-    trace_ += kNotApplied;
-    return kResultNotApplied;
-  }
-  ++progress_.applied;
-  trace_ += kApplied;
-  return kResultApplied;
+  return inserted;
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ bool ReadCharPrDefs(std::u16string_view raw, CharPrMap& out, const std::set<int>
   out.clear();
   std::u16string code;
   if (raw.empty()) code = kWarnDocEmpty;
-  std::string buffer;
+  Utf8Buffer buffer;
   pugi::xml_document doc;
   if (code.empty() && LoadHwpmlDocument(raw, buffer, doc, code)) {
     out = ReadCharPrDefs(doc, wanted);

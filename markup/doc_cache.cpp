@@ -50,8 +50,7 @@ void Lm3DocCache::Reset() {
   documentText_.clear();
   documentText_.shrink_to_fit();
   document_.reset();
-  documentUtf8_.clear();
-  documentUtf8_.shrink_to_fit();
+  documentUtf8_ = Utf8Buffer{};
   parse_ = HwpmlParseResult{};
   inlineWarning_.clear();
   charPrDefs_.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markup/hwpml_model.h"
+#include "markup/utf_fast.h"
 
 namespace pugi { class xml_document; }
 
@@ -65,7 +66,7 @@ class Lm3DocCache {
   bool inlineParseOk_ = false;
   bool charPrParseOk_ = false;
   std::u16string documentText_;
-  std::string documentUtf8_;  // the DOM refers into this buffer
+  Utf8Buffer documentUtf8_;  // the DOM refers into this buffer
   std::unique_ptr<pugi::xml_document> document_;
   HwpmlParseResult parse_;
   std::u16string inlineWarning_;

@@ -29,11 +29,9 @@ class DomAttributes : public HwpmlAttributes {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
       items_.push_back({a.name(), a.value()});
   }
-  std::string_view Get(std::string_view name) const override {
-    for (const Item& item : items_)
-      if (item.name == name) return item.value;
-    return {};
-  }
+  size_t Count() const override { return items_.size(); }
+  std::string_view NameAt(size_t i) const override { return items_[i].name; }
+  std::string_view ValueAt(size_t i) const override { return items_[i].value; }
 
  private:
   struct Item { std::string_view name; const char* value; };
@@ -49,15 +47,15 @@ bool Fail(HwpmlParseResult& out, std::u16string* warning, const char16_t* code) 
 
 }  // namespace
 
-bool LoadHwpmlDocument(std::u16string_view raw, std::string& buffer, pugi::xml_document& doc,
+bool LoadHwpmlDocument(std::u16string_view raw, Utf8Buffer& buffer, pugi::xml_document& doc,
                        std::u16string& warning) {
-  buffer = Utf16ToUtf8Fast(raw);
-  if (buffer.empty()) {
+  buffer = EncodeUtf8Buffer(raw);
+  if (buffer.size == 0) {
     warning = kWarnUtf8Failed;
     return false;
   }
   pugi::xml_parse_result parsed =
-      doc.load_buffer_inplace(buffer.data(), buffer.size(), kHwpmlParseOptions, pugi::encoding_utf8);
+      doc.load_buffer_inplace(buffer.data.get(), buffer.size, kHwpmlParseOptions, pugi::encoding_utf8);
   if (!parsed) {
     warning = kWarnDomParseFailed;
     return false;
@@ -107,7 +105,7 @@ bool ParseHwpmlFragmentDom(std::u16string_view raw, std::u16string_view expected
     WalkHwpmlDocument(*cache->Document(), expected, out);
   } else {
     if (raw.empty()) return Fail(out, warning, kWarnParseEmpty);
-    std::string buffer;
+    Utf8Buffer buffer;
     pugi::xml_document doc;
     std::u16string code;
     if (!LoadHwpmlDocument(raw, buffer, doc, code)) return Fail(out, warning, code.c_str());

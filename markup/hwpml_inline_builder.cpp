@@ -109,9 +109,25 @@ HwpmlInlineBuilder::Kind HwpmlInlineBuilder::Classify(std::string_view name) {
 }
 
 int HwpmlInlineBuilder::CharPrIdOf(const HwpmlAttributes& attributes, int inherited) const {
+  // One pass over the attributes: every element is asked, most carry none of the names.
+  size_t best = std::size(kCharPrIdNames);
+  std::string_view value;
+  for (size_t i = 0, n = attributes.Count(); i < n; ++i) {
+    const std::string_view name = attributes.NameAt(i);
+    if (name.empty() || (name[0] | 0x20) != 'c') continue;
+    for (size_t k = 0; k < best; ++k) {
+      if (name != kCharPrIdNames[k]) continue;
+      // The first attribute of a name counts, and only a non-empty value wins.
+      const std::string_view v = attributes.Get(name);
+      if (!v.empty()) {
+        best = k;
+        value = v;
+      }
+      break;
+    }
+  }
   int id = 0;
-  std::string_view v = FirstNonEmpty(attributes, kCharPrIdNames);
-  return (!v.empty() && ParseLeadingInt(v, id)) ? id : inherited;
+  return (!value.empty() && ParseLeadingInt(value, id)) ? id : inherited;
 }
 
 void HwpmlInlineBuilder::Append(std::u16string_view text, int charPrId) {

@@ -13,8 +13,15 @@
 class HwpmlAttributes {
  public:
   virtual ~HwpmlAttributes() = default;
+  virtual size_t Count() const = 0;
+  virtual std::string_view NameAt(size_t index) const = 0;
+  virtual std::string_view ValueAt(size_t index) const = 0;
   // The value of the first attribute with exactly this name; empty when absent.
-  virtual std::string_view Get(std::string_view name) const = 0;
+  std::string_view Get(std::string_view name) const {
+    for (size_t i = 0, n = Count(); i < n; ++i)
+      if (NameAt(i) == name) return ValueAt(i);
+    return {};
+  }
 };
 
 class HwpmlInlineBuilder {

@@ -2,6 +2,8 @@
 // whitespace test used to trim visible text.
 #pragma once
 
+#include "common/text.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,3 @@ std::u16string TrimUnicodeWhitespace(std::u16string_view text);
 std::u16string NormalizeColorText(std::u16string_view text);
 // Hyperlink command or target → the bare target.
 std::u16string NormalizeLinkTarget(std::u16string_view text);
-// ASCII lower case of a whole text (defined once, in settings/text_util.cpp).
-std::u16string AsciiLowerText(std::u16string_view text);

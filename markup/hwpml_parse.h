@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "markup/hwpml_model.h"
+#include "markup/utf_fast.h"
 
 namespace pugi { class xml_document; }
 class Lm3DocCache;
@@ -19,7 +20,7 @@ struct HwpmlParseContext {
 
 // Converts the text to UTF-8 into `buffer` and loads it in place; the document
 // refers to the buffer, which must outlive it. False with the warning code on failure.
-bool LoadHwpmlDocument(std::u16string_view raw, std::string& buffer, pugi::xml_document& doc,
+bool LoadHwpmlDocument(std::u16string_view raw, Utf8Buffer& buffer, pugi::xml_document& doc,
                        std::u16string& warning);
 // Walks a loaded document as one fragment; always succeeds.
 void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out);

@@ -31,11 +31,9 @@ class ScannedAttributes : public HwpmlAttributes {
       item.value = item.decoded;
     }
   }
-  std::string_view Get(std::string_view name) const override {
-    for (size_t i = 0; i < count_; ++i)
-      if (items_[i].name == name) return items_[i].value;
-    return {};
-  }
+  size_t Count() const override { return count_; }
+  std::string_view NameAt(size_t i) const override { return items_[i].name; }
+  std::string_view ValueAt(size_t i) const override { return items_[i].value; }
 
  private:
   struct Item { std::string_view name, value; std::string decoded; };
@@ -200,15 +198,15 @@ bool ParseHwpmlFragmentScanner(std::u16string_view raw, std::u16string_view expe
     if (warning) *warning = out.warning;
     return false;
   }
-  std::string utf8 = Utf16ToUtf8Fast(raw);
-  if (utf8.empty()) {
+  const Utf8Buffer utf8 = EncodeUtf8Buffer(raw);
+  if (utf8.size == 0) {
     out = HwpmlParseResult{};
     out.warning = kWarnUtf8Failed;
     if (warning) *warning = out.warning;
     return false;
   }
   // The XML parser ends its input at the first NUL; so does the scanner.
-  std::string_view text(utf8);
+  std::string_view text(utf8.data.get(), utf8.size);
   text = text.substr(0, text.find('\0'));
   HwpmlInlineBuilder builder(raw.size() / 2);
   Scanner(text, builder).Run();

@@ -13,12 +13,6 @@ std::u16string TrimBlanks(std::u16string_view text) {
   return std::u16string(text.substr(b, e - b));
 }
 
-std::u16string AsciiLowerText(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = AsciiLower(c);
-  return out;
-}
-
 std::vector<uint8_t> Utf16LeBytes(std::u16string_view text) {
   std::vector<uint8_t> out;
   out.reserve(text.size() * 2);

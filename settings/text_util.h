@@ -1,6 +1,8 @@
 // Small text helpers of the settings subsystem.
 #pragma once
 
+#include "common/text.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,8 +11,6 @@
 
 // Removes blanks, tabs and line breaks at both ends.
 std::u16string TrimBlanks(std::u16string_view text);
-// ASCII lower case of the whole text.
-std::u16string AsciiLowerText(std::u16string_view text);
 // UTF-16LE bytes of the code units, no terminator.
 std::vector<uint8_t> Utf16LeBytes(std::u16string_view text);
 // Code units from UTF-16LE bytes; an odd last byte is dropped.

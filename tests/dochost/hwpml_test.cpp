@@ -19,8 +19,7 @@ using namespace dochost_test;
 namespace {
 
 std::string ReadSample(const std::string& name) {
-  std::ifstream in(std::string(LUMORA_SOURCE_DIR) + "/../../shared/samples/real/" + name, std::ios::binary);
-  if (!in) in.open("/work/shared/samples/real/" + name, std::ios::binary);
+  std::ifstream in(std::string(LUMORA_SOURCE_DIR) + "/tests/fixtures/real/" + name, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

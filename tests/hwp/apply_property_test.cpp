@@ -1,7 +1,8 @@
 // The applier never writes over the wrong text and never appends: against seeded
 // documents on the document host with random quirks, every paragraph ends up as
 // its original text or exactly its prepared replacement, and the applied count is
-// the number of paragraphs that changed. LUMORA_SOAK=1 runs thousands of seeds.
+// the number of paragraphs that changed. LUMORA_SOAK=1 runs thousands of seeds;
+// LUMORA_SEED=n replays one seed and LUMORA_TRIAL_TRACE=1 prints the trace of a failure.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -175,9 +176,12 @@ std::string RunTrial(uint32_t seed) {
   return fault.str();
 }
 
+// LUMORA_SOAK=1 runs the soak; a larger number is taken as the seed count.
 int SeedCount() {
   const char* soak = std::getenv("LUMORA_SOAK");
-  return soak && *soak && std::string(soak) != "0" ? kSoakSeeds : kNormalSeeds;
+  if (!soak || !*soak || std::string(soak) == "0") return kNormalSeeds;
+  const int asked = std::atoi(soak);
+  return asked > 1 ? asked : kSoakSeeds;
 }
 
 TEST(ApplyProperty, NeverWritesOverOtherTextOrAppends) {

@@ -57,7 +57,7 @@ TEST(CharPrReader, WantedIdsAndFailures) {
 
 TEST(CharPrReader, RealSampleCharShapes) {
   const std::u16string raw = ReadSample("osk_filter-privacy.hml");
-  if (raw.empty()) GTEST_SKIP() << "samples not present";
+  ASSERT_FALSE(raw.empty()) << "sample missing from tests/fixtures/real";
   CharPrMap defs;
   ASSERT_TRUE(ReadCharPrDefs(raw, defs));
   ASSERT_TRUE(defs.count(2));

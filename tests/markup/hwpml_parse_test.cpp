@@ -137,7 +137,7 @@ TEST(HwpmlEngines, RealSamplesGiveTheSameParse) {
   for (const Sample& s : {Sample{"osk_filter-hml.hml", u"123"}, Sample{"osk_filter-privacy.hml", u"word1 word2"}}) {
     SCOPED_TRACE(s.file);
     const std::u16string raw = ReadSample(s.file);
-    if (raw.empty()) GTEST_SKIP() << "samples not present";
+    ASSERT_FALSE(raw.empty()) << "sample missing from tests/fixtures/real";
     HwpmlParseResult scanned, walked;
     ASSERT_TRUE(ParseHwpmlFragmentScanner(raw, u"", scanned));
     ASSERT_TRUE(ParseHwpmlFragmentDom(raw, u"", walked));
