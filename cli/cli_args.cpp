@@ -4,21 +4,21 @@
 
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> specs, const std::string& name) {
-  for (const OptionSpec& s : specs)
+const OptionDef* FindLong(std::span<const OptionDef> options, const std::string& name) {
+  for (const OptionDef& s : options)
     if (name == s.longName) return &s;
   return nullptr;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
-  for (const OptionSpec& s : specs)
+const OptionDef* FindShort(std::span<const OptionDef> options, char name) {
+  for (const OptionDef& s : options)
     if (s.shortName != 0 && s.shortName == name) return &s;
   return nullptr;
 }
 
 }  // namespace
 
-ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionDef> options) {
   ParsedArgs parsed;
   bool operandsOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -50,17 +50,17 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
       inlineValue = word.substr(2);
       hasInline = true;
     }
-    const OptionSpec* spec = isLong ? FindLong(specs, name) : FindShort(specs, name[0]);
-    if (!spec) {
+    const OptionDef* def = isLong ? FindLong(options, name) : FindShort(options, name[0]);
+    if (!def) {
       parsed.error = "unknown option '" + word + "'";
       return parsed;
     }
-    if (!spec->takesValue) {
+    if (!def->takesValue) {
       if (hasInline) {
-        parsed.error = "option '--" + std::string(spec->longName) + "' takes no value";
+        parsed.error = "option '--" + std::string(def->longName) + "' takes no value";
         return parsed;
       }
-      parsed.options[spec->longName] = "";
+      parsed.options[def->longName] = "";
       continue;
     }
     if (!hasInline) {
@@ -70,11 +70,11 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
       }
       inlineValue = args[++i];
     }
-    if (parsed.options.count(spec->longName)) {
-      parsed.error = "option '--" + std::string(spec->longName) + "' given twice";
+    if (parsed.options.count(def->longName)) {
+      parsed.error = "option '--" + std::string(def->longName) + "' given twice";
       return parsed;
     }
-    parsed.options[spec->longName] = inlineValue;
+    parsed.options[def->longName] = inlineValue;
   }
   return parsed;
 }

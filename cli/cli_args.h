@@ -10,7 +10,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;  // the run ended with an error message
 inline constexpr int kExitUsage = 2;  // the command line was wrong
 
-struct OptionSpec {
+struct OptionDef {
   const char* longName;  // without the dashes
   char shortName;        // 0: none
   bool takesValue;
@@ -28,9 +28,9 @@ struct ParsedArgs {
   }
 };
 
-// Parses `args` (the words after the command) against `specs`. Accepts --name value,
+// Parses `args` (the words after the command) against `options`. Accepts --name value,
 // --name=value, -x value, -h/--help anywhere and "--" before operands.
-ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> specs);
+ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionDef> options);
 
 // Prints "lumora <command>: <message>" and the --help hint on stderr; returns kExitUsage.
 int UsageError(const std::string& command, const std::string& message);

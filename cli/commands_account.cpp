@@ -49,8 +49,8 @@ const char* StateName(int state) {
 }  // namespace
 
 int RunLoginCommand(CommandArgs args) {
-  static constexpr OptionSpec kSpecs[] = {{"email", 0, true}, {"password-stdin", 0, false}};
-  const ParsedArgs parsed = ParseArgs(args, kSpecs);
+  static constexpr OptionDef kOptions[] = {{"email", 0, true}, {"password-stdin", 0, false}};
+  const ParsedArgs parsed = ParseArgs(args, kOptions);
   if (parsed.help) return PrintHelp(kLoginHelp);
   if (!parsed.error.empty()) return UsageError("login", parsed.error);
   if (!parsed.positional.empty()) return UsageError("login", "unexpected operand '" + parsed.positional[0] + "'");

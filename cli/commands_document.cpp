@@ -9,7 +9,7 @@
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "cli/document_file.h"
-#include "cli/selection_spec.h"
+#include "cli/selection_range.h"
 #include "common/text.h"
 #include "dochost/document_host.h"
 #include "dochost/host_core.h"
@@ -99,9 +99,9 @@ bool ApplySelection(dochost::DocumentHost& host, const ParsedArgs& parsed, std::
   const LineMap map = BuildLineMap(hwp);
   HostRange range;
   if (parsed.Has("select")) {
-    SelectionSpec spec;
-    if (!ParseSelectionSpec(parsed.Get("select"), spec, error)) return false;
-    if (!ResolveSelection(map, spec, range, error)) return false;
+    SelectionArg selection;
+    if (!ParseSelectionArg(parsed.Get("select"), selection, error)) return false;
+    if (!ResolveSelection(map, selection, range, error)) return false;
   } else if (!FindTextSelection(map, Utf8ToUtf16(parsed.Get("select-text")), range, error)) {
     return false;
   }
@@ -128,9 +128,9 @@ std::string ToLf(std::string text) {
 }  // namespace
 
 int RunTranslateCommand(CommandArgs args) {
-  static constexpr OptionSpec kSpecs[] = {
+  static constexpr OptionDef kOptions[] = {
       {"output", 'o', true}, {"select", 0, true}, {"select-text", 0, true}, {"action", 0, true}};
-  const ParsedArgs parsed = ParseArgs(args, kSpecs);
+  const ParsedArgs parsed = ParseArgs(args, kOptions);
   if (parsed.help) return PrintHelp(kTranslateHelp);
   if (!parsed.error.empty()) return UsageError("translate", parsed.error);
   if (parsed.positional.size() != 1) return UsageError("translate", "expected one input file");
@@ -139,9 +139,9 @@ int RunTranslateCommand(CommandArgs args) {
   if (parsed.Has("action") && parsed.Get("action") != kActionTranslate)
     return UsageError("translate", "action '" + parsed.Get("action") + "' is not available (only 'translate')");
   if (parsed.Has("select")) {
-    SelectionSpec spec;
+    SelectionArg selection;
     std::string error;
-    if (!ParseSelectionSpec(parsed.Get("select"), spec, error)) return UsageError("translate", error);
+    if (!ParseSelectionArg(parsed.Get("select"), selection, error)) return UsageError("translate", error);
   }
   const std::string& input = parsed.positional[0];
   const std::string output = OutputPathFor(input, parsed.Get("output"), ".translated");
@@ -170,8 +170,8 @@ int RunLinesCommand(CommandArgs args) {
 }
 
 int RunFontSizeCommand(CommandArgs args) {
-  static constexpr OptionSpec kSpecs[] = {{"output", 'o', true}};
-  const ParsedArgs parsed = ParseArgs(args, kSpecs);
+  static constexpr OptionDef kOptions[] = {{"output", 'o', true}};
+  const ParsedArgs parsed = ParseArgs(args, kOptions);
   if (parsed.help) return PrintHelp(kFontSizeHelp);
   if (!parsed.error.empty()) return UsageError("font-size", parsed.error);
   if (parsed.positional.size() != 2) return UsageError("font-size", "expected up or down and one input file");

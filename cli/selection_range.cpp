@@ -1,4 +1,4 @@
-#include "cli/selection_spec.h"
+#include "cli/selection_range.h"
 
 #include <charconv>
 
@@ -63,20 +63,20 @@ bool ResolvePoint(const LineMap& map, const LinePoint& point, bool isEnd, dochos
 
 }  // namespace
 
-bool ParseSelectionSpec(std::string_view text, SelectionSpec& spec, std::string& error) {
+bool ParseSelectionArg(std::string_view text, SelectionArg& selection, std::string& error) {
   const size_t dots = text.find("..");
   if (dots == std::string_view::npos) {
     error = "selection '" + std::string(text) + "' is not FROM..TO (for example 2:0..4:10)";
     return false;
   }
-  return ParsePoint(text.substr(0, dots), spec.from, error) && ParsePoint(text.substr(dots + 2), spec.to, error);
+  return ParsePoint(text.substr(0, dots), selection.from, error) && ParsePoint(text.substr(dots + 2), selection.to, error);
 }
 
-bool ResolveSelection(const LineMap& map, const SelectionSpec& spec, HostRange& range, std::string& error) {
+bool ResolveSelection(const LineMap& map, const SelectionArg& selection, HostRange& range, std::string& error) {
   int fromOffset = 0, toOffset = 0;
-  if (!ResolvePoint(map, spec.from, false, range.from, fromOffset, error)) return false;
-  if (!ResolvePoint(map, spec.to, true, range.to, toOffset, error)) return false;
-  if (spec.to.line < spec.from.line || (spec.to.line == spec.from.line && toOffset <= fromOffset)) {
+  if (!ResolvePoint(map, selection.from, false, range.from, fromOffset, error)) return false;
+  if (!ResolvePoint(map, selection.to, true, range.to, toOffset, error)) return false;
+  if (selection.to.line < selection.from.line || (selection.to.line == selection.from.line && toOffset <= fromOffset)) {
     error = "the selection is empty or runs backwards";
     return false;
   }

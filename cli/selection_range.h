@@ -14,7 +14,7 @@ struct LinePoint {
   std::optional<int> offset;  // UTF-16 units into the line's text; none: its start (FROM) or end (TO)
 };
 
-struct SelectionSpec {
+struct SelectionArg {
   LinePoint from;
   LinePoint to;
 };
@@ -25,9 +25,9 @@ struct HostRange {
 };
 
 // Parses "FROM..TO"; false with a usage message.
-bool ParseSelectionSpec(std::string_view text, SelectionSpec& spec, std::string& error);
-// The host range of `spec` over the numbered lines of `map`; false when a line or
+bool ParseSelectionArg(std::string_view text, SelectionArg& selection, std::string& error);
+// The host range of `selection` over the numbered lines of `map`; false when a line or
 // offset does not exist or the range runs backwards.
-bool ResolveSelection(const LineMap& map, const SelectionSpec& spec, HostRange& range, std::string& error);
+bool ResolveSelection(const LineMap& map, const SelectionArg& selection, HostRange& range, std::string& error);
 // The range of the first occurrence of `text` inside one numbered line.
 bool FindTextSelection(const LineMap& map, std::u16string_view text, HostRange& range, std::string& error);
