@@ -210,7 +210,8 @@ class TranslateEndToEnd : public lumora_test::ReferenceServiceTest, public testi
     ASSERT_NE(hwp_, nullptr);
 
     // The DLL reads the same user registry: a signed-out account it can sign in with.
-    OpenAISettings settings = LoadSettings();
+    savedSettings_ = LoadSettings();
+    OpenAISettings settings = savedSettings_;
     settings.accessToken.clear();
     settings.refreshToken.clear();
     settings.accountEmail = Utf8ToUtf16(lumora_test::kDemoAccountEmail);
@@ -221,6 +222,7 @@ class TranslateEndToEnd : public lumora_test::ReferenceServiceTest, public testi
   }
   void TearDown() override {
     if (hwp_) hwp_->Release();
+    SaveSettings(savedSettings_);
     lumora_test::ReferenceServiceTest::TearDown();
   }
 
@@ -228,6 +230,7 @@ class TranslateEndToEnd : public lumora_test::ReferenceServiceTest, public testi
   ILumoraHWPModule* module_ = nullptr;
   dochost::DocumentHost host_;
   IDispatch* hwp_ = nullptr;
+  OpenAISettings savedSettings_;
 };
 
 HMODULE TranslateEndToEnd::dll_ = nullptr;
