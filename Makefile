@@ -50,8 +50,11 @@ test-win32: win32
 # Native suite under ASan+UBSan, the threaded tests under TSan, the Windows suite under Wine.
 test: test-tsan test-win32 fuzz test-asan
 
-run: win32
-	xvfb-run -a tools/wine-run.sh $(BUILD)/win32/bin/lumora_actions.exe
+# Translates samples/demo.hml with the lumora tool against the reference service.
+run: bootstrap
+	$(call configure,native,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	cmake --build $(BUILD)/native -j $(JOBS) --target lumora
+	tools/run-demo.sh $(BUILD)/native
 
 # libFuzzer (clang): both HWPML2X engines on mutated exports, bounded by FUZZ_SECONDS.
 FUZZ_SECONDS ?= 45

@@ -8,7 +8,7 @@ class CHwpObject;
 int OnUserActionNoOp(CHwpObject& hwp);
 // Entry 1: registers the module's toolbar and command-bar entries with the host.
 int RegisterHostCommands(CHwpObject& hwp);
-// Entries 2, 3: the line translation pipeline.
+// Entries 2, 3: the line translation pipeline (pipeline/line/translate_action.h).
 int OnUserActionTranslate(CHwpObject& hwp);
 // Entries 4, 5: the rich-format pipeline as "Translate2 (Lumora)".
 int OnUserActionTranslate2(CHwpObject& hwp);

@@ -46,13 +46,13 @@ def translate_raw_prompt(prompt, drop=()):
             records.append("Line-%s: %s" % (m.group(1), translate_text(m.group(2))))
     if records:
         return "\r\n".join(records)
-    # A prompt without records (a snippet): translate what follows its
-    # SELECTED_TEXT: label, or else its last paragraph.
-    text = prompt.replace("\r\n", "\n")
-    label = text.rfind("SELECTED_TEXT:\n")
-    if label >= 0:
-        return translate_text(text[label + len("SELECTED_TEXT:\n"):].strip())
-    paragraphs = [p for p in text.split("\n\n") if p.strip()]
+    # A prompt without records (a snippet): translate the text after the
+    # selected-text marker, else its last paragraph.
+    marker = "\nSELECTED_TEXT:\n"
+    flat = prompt.replace("\r\n", "\n")
+    if marker in flat:
+        return translate_text(flat.rsplit(marker, 1)[1].strip())
+    paragraphs = [p for p in flat.split("\n\n") if p.strip()]
     return translate_text(paragraphs[-1].strip()) if paragraphs else ""
 
 

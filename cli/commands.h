@@ -1,0 +1,21 @@
+// The tool's commands. Each takes the words after its name and returns the exit
+// status (kExitOk, kExitError, kExitUsage); each answers --help.
+#pragma once
+
+#include <span>
+#include <string>
+
+using CommandArgs = std::span<const std::string>;
+
+int RunTranslateCommand(CommandArgs args);
+int RunLinesCommand(CommandArgs args);
+int RunFontSizeCommand(CommandArgs args);
+int RunLoginCommand(CommandArgs args);
+int RunLogoutCommand(CommandArgs args);
+int RunStatusCommand(CommandArgs args);
+int RunConfigCommand(CommandArgs args);
+int RunRulesCommand(CommandArgs args);
+int RunActionsCommand(CommandArgs args);
+
+// Prints a command's help text on stdout; returns kExitOk.
+int PrintHelp(const char* text);

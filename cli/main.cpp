@@ -1,0 +1,61 @@
+// lumora: the add-in's actions on HWPML2X files from the command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* summary;
+  int (*run)(CommandArgs);
+};
+
+constexpr Command kCommands[] = {
+    {"translate", "translate a document or a selection (\"Translate (Lumora)\")", RunTranslateCommand},
+    {"lines", "print the document's numbered lines", RunLinesCommand},
+    {"font-size", "every character size one step up or down", RunFontSizeCommand},
+    {"login", "sign in to the translation service", RunLoginCommand},
+    {"logout", "sign this device out", RunLogoutCommand},
+    {"status", "check the session with the service", RunStatusCommand},
+    {"config", "show or change the translation settings", RunConfigCommand},
+    {"rules", "show, import, export or reset the redaction rules", RunRulesCommand},
+    {"actions", "list the add-in's actions", RunActionsCommand},
+};
+
+// The list of commands, on stdout when asked for and on stderr after a usage error.
+int PrintOverview(std::FILE* to) {
+  std::fprintf(to, "Usage: lumora COMMAND [ARGS...]\n\nCommands:\n");
+  for (const Command& c : kCommands) std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
+  std::fprintf(to,
+      "\nRun 'lumora COMMAND --help' for the options of a command.\n"
+      "Settings, tokens and rules live in $LUMORA_CONFIG_DIR (default ~/.config/lumora).\n"
+      "Environment: LUMORA_API_BASE_URL (service address), LUMORA_FAKE_TRANSLATION,\n"
+      "LUMORA_FAKE_PREFIX (translate without the service).\n"
+      "Exit status: 0 success, 1 the run ended with an error, 2 usage error.\n");
+  return kExitOk;
+}
+
+}  // namespace
+
+int PrintHelp(const char* text) {
+  std::fputs(text, stdout);
+  return kExitOk;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintOverview(stderr);
+    return kExitUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "-h" || name == "--help" || name == "help") return PrintOverview(stdout);
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  for (const Command& c : kCommands)
+    if (name == c.name) return c.run(rest);
+  return UsageError("", "unknown command '" + name + "'");
+}
