@@ -120,19 +120,19 @@ bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
 
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, zero = false, plus = false, space = false;
   int width = 0;
   int precision = -1;
   int length = 0;  // 0 int, 1 long, 2 long long, 3 size_t, -1 short
 };
 
-void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool numeric) {
-  const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void Pad(std::u16string& out, std::u16string_view body, const Conversion& conv, bool numeric) {
+  const size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
   if (body.size() >= width) { out += body; return; }
   const size_t fill = width - body.size();
-  if (spec.left) { out += body; out.append(fill, u' '); return; }
-  if (spec.zero && numeric) {
+  if (conv.left) { out += body; out.append(fill, u' '); return; }
+  if (conv.zero && numeric) {
     size_t sign = (!body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ')) ? 1 : 0;
     out += body.substr(0, sign);
     out.append(fill, u'0');
@@ -153,8 +153,8 @@ std::u16string Digits(unsigned long long v, unsigned base, bool upper) {
   return s;
 }
 
-long long SignedArg(const Spec& spec, va_list& args) {
-  switch (spec.length) {
+long long SignedArg(const Conversion& conv, va_list& args) {
+  switch (conv.length) {
     case 1: return va_arg(args, long);
     case 2: return va_arg(args, long long);
     case 3: return static_cast<long long>(va_arg(args, size_t));
@@ -163,8 +163,8 @@ long long SignedArg(const Spec& spec, va_list& args) {
   }
 }
 
-unsigned long long UnsignedArg(const Spec& spec, va_list& args) {
-  switch (spec.length) {
+unsigned long long UnsignedArg(const Conversion& conv, va_list& args) {
+  switch (conv.length) {
     case 1: return va_arg(args, unsigned long);
     case 2: return va_arg(args, unsigned long long);
     case 3: return va_arg(args, size_t);
@@ -183,64 +183,64 @@ std::u16string VFormat16(const char16_t* format, va_list input) {
   for (const char16_t* p = format; *p; ++p) {
     if (*p != u'%') { out += *p; continue; }
     const char16_t* start = p++;
-    Spec spec;
+    Conversion conv;
     for (;; ++p) {
-      if (*p == u'-') spec.left = true;
-      else if (*p == u'0') spec.zero = true;
-      else if (*p == u'+') spec.plus = true;
-      else if (*p == u' ') spec.space = true;
+      if (*p == u'-') conv.left = true;
+      else if (*p == u'0') conv.zero = true;
+      else if (*p == u'+') conv.plus = true;
+      else if (*p == u' ') conv.space = true;
       else break;
     }
-    if (*p == u'*') { spec.width = va_arg(args, int); if (spec.width < 0) { spec.left = true; spec.width = -spec.width; } ++p; }
-    while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
+    if (*p == u'*') { conv.width = va_arg(args, int); if (conv.width < 0) { conv.left = true; conv.width = -conv.width; } ++p; }
+    while (*p >= u'0' && *p <= u'9') conv.width = conv.width * 10 + (*p++ - u'0');
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
-      if (*p == u'*') { spec.precision = va_arg(args, int); ++p; }
-      while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
+      conv.precision = 0;
+      if (*p == u'*') { conv.precision = va_arg(args, int); ++p; }
+      while (*p >= u'0' && *p <= u'9') conv.precision = conv.precision * 10 + (*p++ - u'0');
     }
-    if (*p == u'h') { spec.length = -1; ++p; }
-    else if (*p == u'z') { spec.length = 3; ++p; }
-    else if (*p == u'l') { spec.length = 1; ++p; if (*p == u'l') { spec.length = 2; ++p; } }
+    if (*p == u'h') { conv.length = -1; ++p; }
+    else if (*p == u'z') { conv.length = 3; ++p; }
+    else if (*p == u'l') { conv.length = 1; ++p; if (*p == u'l') { conv.length = 2; ++p; } }
     switch (*p) {
       case u'%': out += u'%'; break;
       case u'd': case u'i': {
-        const long long v = SignedArg(spec, args);
+        const long long v = SignedArg(conv, args);
         std::u16string body = Digits(v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v, 10, false);
-        if (spec.precision >= 0 && body.size() < static_cast<size_t>(spec.precision))
-          body.insert(0, spec.precision - body.size(), u'0');
+        if (conv.precision >= 0 && body.size() < static_cast<size_t>(conv.precision))
+          body.insert(0, conv.precision - body.size(), u'0');
         if (v < 0) body.insert(0, 1, u'-');
-        else if (spec.plus) body.insert(0, 1, u'+');
-        else if (spec.space) body.insert(0, 1, u' ');
-        Pad(out, body, spec, spec.precision < 0);
+        else if (conv.plus) body.insert(0, 1, u'+');
+        else if (conv.space) body.insert(0, 1, u' ');
+        Pad(out, body, conv, conv.precision < 0);
         break;
       }
       case u'u': case u'x': case u'X': {
-        std::u16string body = Digits(UnsignedArg(spec, args), *p == u'u' ? 10 : 16, *p == u'X');
-        if (spec.precision >= 0 && body.size() < static_cast<size_t>(spec.precision))
-          body.insert(0, spec.precision - body.size(), u'0');
-        Pad(out, body, spec, spec.precision < 0);
+        std::u16string body = Digits(UnsignedArg(conv, args), *p == u'u' ? 10 : 16, *p == u'X');
+        if (conv.precision >= 0 && body.size() < static_cast<size_t>(conv.precision))
+          body.insert(0, conv.precision - body.size(), u'0');
+        Pad(out, body, conv, conv.precision < 0);
         break;
       }
       case u'c': {
         const char16_t c = static_cast<char16_t>(va_arg(args, int));
-        Pad(out, std::u16string_view(&c, 1), spec, false);
+        Pad(out, std::u16string_view(&c, 1), conv, false);
         break;
       }
       case u's': {
         const char16_t* s = va_arg(args, const char16_t*);
         std::u16string_view body = s ? std::u16string_view(s) : std::u16string_view(u"(null)");
-        if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision))
-          body = body.substr(0, spec.precision);
-        Pad(out, body, spec, false);
+        if (conv.precision >= 0 && body.size() > static_cast<size_t>(conv.precision))
+          body = body.substr(0, conv.precision);
+        Pad(out, body, conv, false);
         break;
       }
       case u'S': {
         const char* s = va_arg(args, const char*);
         std::u16string body = Utf8ToUtf16(s ? s : "(null)");
-        if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision))
-          body.resize(spec.precision);
-        Pad(out, body, spec, false);
+        if (conv.precision >= 0 && body.size() > static_cast<size_t>(conv.precision))
+          body.resize(conv.precision);
+        Pad(out, body, conv, false);
         break;
       }
       default:
