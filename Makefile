@@ -29,7 +29,7 @@ asan: bootstrap
 
 tsan: bootstrap
 	$(call configure,tsan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_SANITIZE=thread)
-	cmake --build $(BUILD)/tsan -j $(JOBS)
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target lumora_tests
 
 win32: bootstrap
 	$(call configure,win32,-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)

@@ -7,7 +7,8 @@ endif()
 
 find_package(benchmark QUIET)
 file(GLOB_RECURSE LUMORA_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
-if(benchmark_FOUND AND LUMORA_BENCH_SOURCES)
+# Benchmarks measure the optimised build only; sanitizer builds skip them.
+if(benchmark_FOUND AND LUMORA_BENCH_SOURCES AND NOT LUMORA_SANITIZE)
   find_package(GTest REQUIRED)  # the shared test support links GoogleTest
   file(GLOB LUMORA_BENCH_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   lumora_filter_platform(LUMORA_BENCH_SUPPORT ${LUMORA_BENCH_SUPPORT})
