@@ -76,8 +76,8 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
       ++i;
       continue;
     }
-    // Well-formed two- and three-byte forms that can be neither overlong nor a
-    // surrogate are decoded here; everything else takes the common decoder.
+    // Well-formed two- and three-byte forms (not overlong, not a surrogate) are
+    // decoded here; everything else takes the common decoder.
     if (b >= 0xC2 && b <= 0xDF && i + 1 < utf8.size()) {
       const auto c1 = static_cast<uint8_t>(utf8[i + 1]);
       if ((c1 & 0xC0) == 0x80) {
@@ -85,11 +85,12 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
         i += 2;
         continue;
       }
-    } else if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < utf8.size()) {
+    } else if ((b & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
       const auto c1 = static_cast<uint8_t>(utf8[i + 1]);
       const auto c2 = static_cast<uint8_t>(utf8[i + 2]);
-      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80) {
-        *dst++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+      const char32_t cp = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        *dst++ = static_cast<char16_t>(cp);
         i += 3;
         continue;
       }
