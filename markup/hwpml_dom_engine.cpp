@@ -67,34 +67,47 @@ bool LoadHwpmlDocument(std::u16string_view raw, Utf8Buffer& buffer, pugi::xml_do
   return true;
 }
 
-void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out) {
-  HwpmlInlineBuilder builder(kDomTextReserve);
-  DomAttributes attributes;
-  // Iterative so that deep nesting cannot exhaust the stack.
-  pugi::xml_node node = doc.first_child();
-  while (node) {
+namespace {
+
+// Feeds the builder in document order. The open elements are always the
+// ancestors of the node visited, one per depth, so an element closes when the
+// walk next reaches its depth or above.
+class BuilderWalker : public pugi::xml_tree_walker {
+ public:
+  explicit BuilderWalker(HwpmlInlineBuilder& builder) : builder_(builder) {}
+  bool for_each(pugi::xml_node& node) override {
+    CloseTo(static_cast<size_t>(depth()));
     const pugi::xml_node_type type = node.type();
     if (type == pugi::node_element) {
-      attributes.Reset(node);
-      builder.StartElement(node.name(), attributes);
-      if (pugi::xml_node child = node.first_child()) {
-        node = child;
-        continue;
-      }
-      builder.EndElement();
-    } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-      builder.Text(node.value());
+      attributes_.Reset(node);
+      builder_.StartElement(node.name(), attributes_);
+      ++open_;
+    } else if ((type == pugi::node_pcdata || type == pugi::node_cdata) && builder_.AcceptsText()) {
+      builder_.Text(node.value());
     }
-    while (!node.next_sibling()) {
-      node = node.parent();
-      if (!node || node.type() == pugi::node_document) {
-        node = pugi::xml_node();
-        break;
-      }
-      builder.EndElement();
-    }
-    if (node) node = node.next_sibling();
+    return true;
   }
+  bool end(pugi::xml_node&) override {
+    CloseTo(0);
+    return true;
+  }
+
+ private:
+  void CloseTo(size_t depth) {
+    for (; open_ > depth; --open_) builder_.EndElement();
+  }
+  HwpmlInlineBuilder& builder_;
+  DomAttributes attributes_;
+  size_t open_ = 0;
+};
+
+}  // namespace
+
+void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out) {
+  HwpmlInlineBuilder builder(kDomTextReserve);
+  // The library's walk is iterative, so deep nesting cannot exhaust the stack.
+  BuilderWalker walker(builder);
+  doc.root().traverse(walker);
   builder.Finish(expected, out);
 }
 

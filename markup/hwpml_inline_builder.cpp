@@ -66,13 +66,36 @@ bool ContainsAny(std::string_view text, const std::string_view* words, size_t co
   return false;
 }
 
+// True when `text`, ASCII-lowered, equals `lower` (already lower case).
+bool EqualsLowerAscii(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c) != lower[i]) return false;
+  }
+  return true;
+}
+
+// True when `text`, ASCII-lowered, contains `lower` (already lower case).
+bool ContainsLowerAscii(std::string_view text, std::string_view lower) {
+  for (size_t i = 0; i + lower.size() <= text.size(); ++i)
+    if (EqualsLowerAscii(text.substr(i, lower.size()), lower)) return true;
+  return false;
+}
+
 void AppendLower(std::string& out, std::string_view text) {
   for (char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
 }
 
+std::u16string Utf16Of(std::string_view utf8) {
+  std::u16string out;
+  AppendUtf8AsUtf16(out, utf8);
+  return out;
+}
+
 // Colour text of a marker pen; empty when it has none.
 std::u16string PenColor(const HwpmlAttributes& attributes) {
-  std::u16string color = NormalizeColorText(Utf8ToUtf16(FirstNonEmpty(attributes, kPenColorNames)));
+  std::u16string color = NormalizeColorText(Utf16Of(FirstNonEmpty(attributes, kPenColorNames)));
   if (EqualsIgnoreAsciiCase(color, u"none")) color.clear();
   return color;
 }
@@ -86,25 +109,28 @@ HwpmlInlineBuilder::HwpmlInlineBuilder(size_t reserveText) {
 }
 
 HwpmlInlineBuilder::Kind HwpmlInlineBuilder::Classify(std::string_view name) {
-  lower_.assign(name);
-  for (char& c : lower_) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  const std::string_view n = lower_;
+  // Compared without a lowered copy: every element is classified, few are pens.
+  const std::string_view n = name;
   switch (n.size()) {
-    case 1: if (n == "t") return Kind::kT; if (n == "p") return Kind::kContainer; break;
-    case 2: if (n == "br") return Kind::kBreak; break;
-    case 3: if (n == "tab") return Kind::kTab; if (n == "run" || n == "sec") return Kind::kContainer; break;
-    case 4:
-      if (n == "char") return Kind::kChar;
-      if (n == "text" || n == "body" || n == "para") return Kind::kContainer;
+    case 1: if (EqualsLowerAscii(n, "t")) return Kind::kT; if (EqualsLowerAscii(n, "p")) return Kind::kContainer; break;
+    case 2: if (EqualsLowerAscii(n, "br")) return Kind::kBreak; break;
+    case 3:
+      if (EqualsLowerAscii(n, "tab")) return Kind::kTab;
+      if (EqualsLowerAscii(n, "run") || EqualsLowerAscii(n, "sec")) return Kind::kContainer;
       break;
-    case 7: if (n == "section") return Kind::kContainer; break;
-    case 8: if (n == "fieldend") return Kind::kFieldEnd; break;
-    case 9: if (n == "linebreak") return Kind::kBreak; break;
-    case 10: if (n == "fieldbegin") return Kind::kFieldBegin; break;
-    case 11: if (n == "stringparam") return Kind::kStringParam; break;
+    case 4:
+      if (EqualsLowerAscii(n, "char")) return Kind::kChar;
+      if (EqualsLowerAscii(n, "text") || EqualsLowerAscii(n, "body") || EqualsLowerAscii(n, "para"))
+        return Kind::kContainer;
+      break;
+    case 7: if (EqualsLowerAscii(n, "section")) return Kind::kContainer; break;
+    case 8: if (EqualsLowerAscii(n, "fieldend")) return Kind::kFieldEnd; break;
+    case 9: if (EqualsLowerAscii(n, "linebreak")) return Kind::kBreak; break;
+    case 10: if (EqualsLowerAscii(n, "fieldbegin")) return Kind::kFieldBegin; break;
+    case 11: if (EqualsLowerAscii(n, "stringparam")) return Kind::kStringParam; break;
     default: break;
   }
-  if (n.size() >= 7 && n.find("markpen") != std::string_view::npos) return Kind::kMarkpen;
+  if (n.size() >= 7 && ContainsLowerAscii(n, "markpen")) return Kind::kMarkpen;
   return Kind::kOther;
 }
 
@@ -164,8 +190,10 @@ void HwpmlInlineBuilder::AppendCodePoint(int code, int charPrId) {
   }
 }
 
-void HwpmlInlineBuilder::HandleMarkpen(const HwpmlAttributes& attributes, Frame& frame) {
-  std::string key = lower_;
+void HwpmlInlineBuilder::HandleMarkpen(std::string_view name, const HwpmlAttributes& attributes,
+                                       Frame& frame) {
+  std::string key;
+  AppendLower(key, name);
   AppendLower(key, FirstNonEmpty(attributes, {"name", "Name"}));
   AppendLower(key, FirstNonEmpty(attributes, {"type", "Type"}));
   AppendLower(key, FirstNonEmpty(attributes, {"kind", "Kind"}));
@@ -191,11 +219,13 @@ void HwpmlInlineBuilder::ClosePen(size_t index) {
 }
 
 void HwpmlInlineBuilder::HandleFieldBegin(const HwpmlAttributes& attributes) {
-  std::u16string type = Utf8ToUtf16(FirstNonEmpty(attributes, {"type", "Type"}));
-  OpenField field{AsciiLowerText(type).find(u"hyperlink") != std::u16string::npos, {},
+  // ASCII bytes of UTF-8 are exactly the ASCII units of its UTF-16 form, so the
+  // word is looked for in the bytes.
+  const std::string_view type = FirstNonEmpty(attributes, {"type", "Type"});
+  OpenField field{ContainsLowerAscii(type, "hyperlink"), {},
                   static_cast<int>(result_.visibleText.size())};
   if (field.hyperlink)
-    field.target = NormalizeLinkTarget(Utf8ToUtf16(FirstNonEmpty(attributes, kLinkTargetNames)));
+    field.target = NormalizeLinkTarget(Utf16Of(FirstNonEmpty(attributes, kLinkTargetNames)));
   fields_.push_back(std::move(field));
 }
 
@@ -243,7 +273,7 @@ void HwpmlInlineBuilder::StartElement(std::string_view name, const HwpmlAttribut
     case Kind::kTab:
       if (!atStart) Append(u"\t", frame.charPrId);
       break;
-    case Kind::kMarkpen: HandleMarkpen(attributes, frame); break;
+    case Kind::kMarkpen: HandleMarkpen(name, attributes, frame); break;
     case Kind::kFieldBegin: HandleFieldBegin(attributes); break;
     case Kind::kStringParam: HandleStringParam(attributes); break;
     case Kind::kFieldEnd: HandleFieldEnd(); break;

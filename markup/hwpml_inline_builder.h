@@ -30,6 +30,11 @@ class HwpmlInlineBuilder {
 
   // An element opens (name as written, UTF-8).
   void StartElement(std::string_view name, const HwpmlAttributes& attributes);
+  // Whether Text would keep text now; lets a caller skip measuring text it drops.
+  bool AcceptsText() const {
+    return skipDepth_ == 0 && !frames_.empty() &&
+           (frames_.back().kind == Kind::kChar || frames_.back().kind == Kind::kT);
+  }
   // A text or CDATA node of the innermost open element (decoded UTF-8).
   void Text(std::string_view utf8);
   // The innermost open element closes.
@@ -57,7 +62,7 @@ class HwpmlInlineBuilder {
   // Records the text appended since `from` under the id.
   void AppendRun(size_t from, int charPrId);
   void AppendCodePoint(int code, int charPrId);
-  void HandleMarkpen(const HwpmlAttributes& attributes, Frame& frame);
+  void HandleMarkpen(std::string_view name, const HwpmlAttributes& attributes, Frame& frame);
   void HandleFieldBegin(const HwpmlAttributes& attributes);
   void HandleStringParam(const HwpmlAttributes& attributes);
   void HandleFieldEnd();
@@ -68,5 +73,4 @@ class HwpmlInlineBuilder {
   size_t skipDepth_ = 0;  // open elements of a subtree that is not rendered
   std::vector<OpenPen> pens_;
   std::vector<OpenField> fields_;
-  std::string lower_;
 };

@@ -19,4 +19,44 @@ TEST(UtfFast, SameAsCommonConverters) {
   for (const std::u16string& s : utf16Cases) EXPECT_EQ(Utf16ToUtf8Fast(s), Utf16ToUtf8(s));
 }
 
+// Every lead byte from 0x80 up, with second and third bytes at and around the
+// continuation range, inside ASCII runs long enough for the block copies.
+TEST(UtfFast, MultiByteFormsAmidAsciiRunsSameAsCommonDecoder) {
+  const uint8_t thirds[] = {0x41, 0x80, 0xBF, 0xC0};
+  int mismatches = 0;
+  for (int b0 = 0x80; b0 <= 0xFF; ++b0) {
+    for (int b1 = 0x40; b1 <= 0xC1; ++b1) {
+      for (uint8_t b2 : thirds) {
+        std::string s = "abcde";
+        s += static_cast<char>(b0);
+        s += static_cast<char>(b1);
+        s += static_cast<char>(b2);
+        s += "fghij";
+        std::u16string fast;
+        AppendUtf8AsUtf16(fast, s);
+        if (fast != Utf8ToUtf16(s)) ++mismatches;
+        // Cut short at the end of the text.
+        const std::string cut = s.substr(0, 7);
+        std::u16string fastCut;
+        AppendUtf8AsUtf16(fastCut, cut);
+        if (fastCut != Utf8ToUtf16(cut)) ++mismatches;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(UtfFast, EncodesNonAsciiAtEveryBlockOffset) {
+  const char16_t specials[] = {0x00E9, 0x20AC, 0xD800, 0xDC00, 0x7F, 0x80};
+  for (char16_t special : specials) {
+    for (size_t at = 0; at < 9; ++at) {
+      std::u16string s(9, u'q');
+      s[at] = special;
+      EXPECT_EQ(Utf16ToUtf8Fast(s), Utf16ToUtf8(s)) << at;
+      s.insert(at + 1, u"\U0001F600");
+      EXPECT_EQ(Utf16ToUtf8Fast(s), Utf16ToUtf8(s)) << at;
+    }
+  }
+}
+
 }  // namespace
