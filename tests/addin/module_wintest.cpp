@@ -7,6 +7,7 @@
 #include <string>
 
 #include "addin/module_win32.h"
+#include "support/addin_dll_win32.h"
 #include "support/recording_dispatch_win32.h"
 
 namespace {
@@ -30,11 +31,7 @@ constexpr int kUntouchedIndex = -77;
 class ModuleTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dll(path, n);
-    dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"LumoraHWP.dll";
-    dll_ = LoadLibraryW(dll.c_str());
+    dll_ = lumora_test::LoadAddinDllBesideTestProgram();
   }
   static void TearDownTestSuite() {
     if (dll_) FreeLibrary(dll_);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "addin/module_win32.h"
+#include "support/addin_dll_win32.h"
 #include "common/text.h"
 #include "dochost/com_server_win32.h"
 #include "dochost/document_host.h"
@@ -185,11 +186,7 @@ std::string Narrow(const std::wstring& text) { return Utf16ToUtf8(std::u16string
 class TranslateEndToEnd : public lumora_test::ReferenceServiceTest, public testing::WithParamInterface<Scheme> {
  protected:
   static void SetUpTestSuite() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dll(path, n);
-    dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"LumoraHWP.dll";
-    dll_ = LoadLibraryW(dll.c_str());
+    dll_ = lumora_test::LoadAddinDllBesideTestProgram();
   }
   static void TearDownTestSuite() {
     if (dll_) FreeLibrary(dll_);
