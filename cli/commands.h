@@ -16,6 +16,7 @@ int RunStatusCommand(CommandArgs args);
 int RunConfigCommand(CommandArgs args);
 int RunRulesCommand(CommandArgs args);
 int RunActionsCommand(CommandArgs args);
+int RunTraceCommand(CommandArgs args);
 
 // Prints a command's help text on stdout; returns kExitOk.
 int PrintHelp(const char* text);

@@ -25,6 +25,7 @@ constexpr Command kCommands[] = {
     {"config", "show or change the translation settings", RunConfigCommand},
     {"rules", "show, import, export or reset the redaction rules", RunRulesCommand},
     {"actions", "list the add-in's actions", RunActionsCommand},
+    {"trace", "switch on or show the run trace of formatted translations", RunTraceCommand},
 };
 
 // The list of commands, on stdout when asked for and on stderr after a usage error.

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "diag/debuglog.h"
+#include "diag/registry_text.h"
 #include "platform/env.h"
 #include "platform/registry.h"
 
@@ -14,26 +15,12 @@ constexpr char16_t kUpdatesCount[] = u"UpdatesCount";
 constexpr char16_t kStatus[] = u"Status";
 constexpr char16_t kStatusRunning[] = u"Running";
 constexpr char16_t kTrace[] = u"Trace";
-constexpr char16_t kChunkName[] = u"%s.%03d";
 
-std::u16string KeyPath(std::u16string_view subkey) {
-  std::u16string path(kApplyDebugKey);
-  if (!subkey.empty()) {
-    path += u'\\';
-    path += subkey;
-  }
-  return path;
-}
+std::u16string KeyPath(std::u16string_view subkey) { return JoinKey(kApplyDebugKey, subkey); }
 
 void SetValue(std::u16string_view subkey, std::u16string_view name, const RegValue& value) {
   if (!IsDebugLogEnabled()) return;
   Registry().SetValue(KeyPath(subkey), name, value);
-}
-
-std::u16string Suffixed(std::u16string_view base, const char16_t* suffix) {
-  std::u16string name(base);
-  name += suffix;
-  return name;
 }
 
 }  // namespace
@@ -49,28 +36,11 @@ void WriteApplyDword(std::u16string_view subkey, std::u16string_view name, int64
 
 void WriteApplyChunked(std::u16string_view subkey, std::u16string_view base, std::u16string_view text) {
   if (!IsDebugLogEnabled()) return;
-  const size_t chunks = (text.size() + kTraceChunkUnits - 1) / kTraceChunkUnits;
-  WriteApplyDword(subkey, Suffixed(base, u".Len"), static_cast<int64_t>(text.size()));
-  WriteApplyDword(subkey, Suffixed(base, u".ChunkCount"), static_cast<int64_t>(chunks));
-  const std::u16string baseText(base);
-  for (size_t i = 0; i < chunks; ++i) {
-    const std::u16string name = Format16(kChunkName, baseText.c_str(), static_cast<int>(i));
-    WriteApplyString(subkey, name, text.substr(i * kTraceChunkUnits, kTraceChunkUnits));
-  }
+  WriteChunkedText(KeyPath(subkey), base, text);
 }
 
 std::u16string ReadApplyChunked(std::u16string_view subkey, std::u16string_view base) {
-  RegistryStore& reg = Registry();
-  const std::u16string key = KeyPath(subkey);
-  const auto count = reg.GetValue(key, Suffixed(base, u".ChunkCount"));
-  const uint32_t chunks = count ? RegValueDword(*count).value_or(0) : 0;
-  const std::u16string baseText(base);
-  std::u16string text;
-  for (uint32_t i = 0; i < chunks; ++i) {
-    const auto piece = reg.GetValue(key, Format16(kChunkName, baseText.c_str(), static_cast<int>(i)));
-    if (piece) text += RegValueText(*piece).value_or(u"");
-  }
-  return text;
+  return ReadChunkedText(KeyPath(subkey), base);
 }
 
 void StartApplyRun(std::u16string_view modeTag, int32_t updateCount) {

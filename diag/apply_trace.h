@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "diag/registry_text.h"
+
 inline constexpr char16_t kApplyDebugKey[] = u"Software\\Lumora\\ApplyDebug";
 inline constexpr char16_t kApplyLastRun[] = u"LastRun";
-inline constexpr size_t kTraceChunkUnits = 30000;
 
 // A REG_SZ value (with its terminating zero).
 void WriteApplyString(std::u16string_view subkey, std::u16string_view name, std::u16string_view text);

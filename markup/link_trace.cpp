@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "diag/run_trace.h"
 #include "markup/hwpml_normalize.h"
 
 namespace {
@@ -17,7 +18,6 @@ constexpr size_t kSectionFieldLimit = 96;
 constexpr size_t kContextLimit = 180;
 constexpr size_t kContextMargin = 48;
 constexpr size_t kContextNoClose = 144;
-constexpr char16_t kUnitKeyFormat[] = u"LastRun\\Units\\Line-%d";
 
 // The trace's shortening: the first `limit` characters and a note of the rest.
 std::u16string Shorten(std::u16string_view text, size_t limit) {
@@ -65,8 +65,6 @@ size_t AfterSection(const LinkSection& s, std::u16string_view t) {
 }
 
 }  // namespace
-
-std::u16string UnitTraceKey(int line) { return Format16(kUnitKeyFormat, line); }
 
 std::u16string LinkListSummary(const std::vector<HwpmlHyperlinkRun>& runs) {
   std::u16string out;
@@ -131,7 +129,7 @@ std::u16string LinkContextPreview(std::u16string_view t) {
 
 void RecordLinkTokenStats(UnitTraceWriter& writer, int line, std::u16string_view prefix, std::u16string_view text) {
   if (prefix.empty()) return;
-  const std::u16string p(prefix), key = UnitTraceKey(line);
+  const std::u16string p(prefix), key = RunTrace::UnitKey(line);
   const int opens = CountOccurrences(text, kOpenLink), closes = CountOccurrences(text, kCloseLink);
   writer.WriteDword(key, Format16(u"%sLinkTokenOpenCount", p.c_str()), static_cast<uint32_t>(opens));
   writer.WriteDword(key, Format16(u"%sLinkTokenCloseCount", p.c_str()), static_cast<uint32_t>(closes));

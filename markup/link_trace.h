@@ -15,13 +15,11 @@ class UnitTraceWriter {
  public:
   virtual ~UnitTraceWriter() = default;
   virtual bool ContentCaptureOn() const = 0;
-  // `key` is the unit's key below the trace root, "LastRun\Units\Line-<n>".
+  // `key` is the unit's key below the trace root (RunTrace::UnitKey).
   virtual void WriteDword(std::u16string_view key, std::u16string_view name, uint32_t value) = 0;
   virtual void WriteText(std::u16string_view key, std::u16string_view name, std::u16string_view text) = 0;
 };
 
-// "LastRun\Units\Line-<line>".
-std::u16string UnitTraceKey(int line);
 // "[s,e):target" for the first 8 hyperlink runs.
 std::u16string LinkListSummary(const std::vector<HwpmlHyperlinkRun>& runs);
 // "SUP[s,e)" / "LINK[s,e):url" for the first 24 spans.

@@ -67,7 +67,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 
 TEST_F(CliTest, EveryCommandAnswersHelp) {
   for (const char* command :
-       {"translate", "lines", "font-size", "login", "logout", "status", "config", "rules", "actions"}) {
+       {"translate", "lines", "font-size", "login", "logout", "status", "config", "rules", "actions", "trace"}) {
     const CliResult r = cli.Run({command, "--help"});
     EXPECT_EQ(r.exitCode, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("Usage: lumora ") + command, 0), 0u) << command << "\n" << r.out;
