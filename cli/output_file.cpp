@@ -85,13 +85,16 @@ mode_t NewFileMode() {
 bool ReplaceRegularFile(const std::string& shown, const std::string& target, const std::string& bytes,
                         std::string& error) {
   struct stat st{};
-  const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+  const bool exists = stat(target.c_str(), &st) == 0;
+  const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
   std::string temporary = target + ".lumora-XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {
     error = Why(shown, errno);
     return false;
   }
+  // The replacement keeps the old file's owner where the system lets us.
+  if (exists) (void)!fchown(fd, st.st_uid, st.st_gid);
   int failure = fchmod(fd, mode) == 0 ? 0 : errno;
   if (failure == 0) failure = WriteAll(fd, bytes);
   else close(fd);
