@@ -1,5 +1,7 @@
 #include "cli/cli_ui.h"
 
+#include "cli/tool_hints.h"
+
 class WatchedProgressDialog : public ProgressDialog {
  public:
   WatchedProgressDialog(WatchedUi& owner, std::unique_ptr<ProgressDialog> inner)
@@ -31,7 +33,7 @@ WatchedUi::WatchedUi(std::unique_ptr<UserInterface> inner) : inner_(std::move(in
 
 MessageAnswer WatchedUi::ShowMessage(std::u16string_view title, std::u16string_view text, MessageIcon icon,
                                      MessageButtons buttons) {
-  const MessageAnswer answer = inner_->ShowMessage(title, text, icon, buttons);
+  const MessageAnswer answer = inner_->ShowMessage(title, AddToolHints(text), icon, buttons);
   if (buttons != MessageButtons::Ok) {
     // A question counts only when it was declined: the run does not go on.
     if (answer == MessageAnswer::No || answer == MessageAnswer::Cancel) messageShown_ = errorShown_ = true;

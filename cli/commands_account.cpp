@@ -7,7 +7,9 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/password_input.h"
+#include "cli/tool_hints.h"
 #include "common/text.h"
+#include "service/http.h"
 #include "service/session.h"
 #include "settings/settings.h"
 
@@ -18,7 +20,8 @@ constexpr char kLoginHelp[] =
     "\n"
     "Signs in to the translation service and keeps the tokens, the e-mail and the\n"
     "password (protected) for later runs. The password is asked on the terminal\n"
-    "without echo, or read as the first line of stdin with --password-stdin.\n"
+    "without echo, or read as the first line of stdin with --password-stdin; it is\n"
+    "kept exactly as typed, blanks included.\n"
     "A failed sign-in keeps the previous account.\n"
     "\n"
     "Options:\n"
@@ -36,14 +39,41 @@ constexpr char kStatusHelp[] =
     "Usage: lumora status\n"
     "\n"
     "Checks the session with the service (renewing the tokens when needed) and prints\n"
-    "whether this device is signed in. Exit status 0 when signed in, 1 otherwise.\n";
+    "whether this device is signed in. When the service cannot be reached or fails,\n"
+    "the session is left as it was. Exit status 0 when signed in, 1 otherwise.\n";
 
-const char* StateName(int state) {
-  switch (state) {
-    case 0: return "signed in";
-    case 2: return "service unreachable";
-    default: return "signed out";
+// The address in effect must be usable before anything is asked or sent.
+bool CheckServiceAddress(const OpenAISettings& settings, std::string& error) {
+  const BaseUrlChoice base = ChooseBaseUrl(settings);
+  error = Utf16ToUtf8(base.error);
+  return base.error.empty();
+}
+
+// A failed check that cleared nothing: the service could not be reached, or it
+// failed without rejecting the session.
+bool SessionUnchanged(const SessionStatus& status, const OpenAISettings& after) {
+  if (status.state == 2) return true;
+  return status.state == 1 && !after.accessToken.empty() && !after.accountPassword.empty() &&
+         !after.accountEmail.empty() && !IsAuthError(status.message);
+}
+
+int PrintStatus(const SessionStatus& status, const OpenAISettings& after) {
+  const std::string email = Utf16ToUtf8(status.email);
+  const std::string message = Utf16ToUtf8(status.message);
+  if (status.state == 0) {
+    std::printf("signed in as %s: %s\n", email.c_str(), message.c_str());
+    return kExitOk;
   }
+  if (SessionUnchanged(status, after)) {
+    std::printf("service unreachable or failing: %s\n", message.c_str());
+    if (!after.accessToken.empty())
+      std::printf("The session is unchanged: still signed in as %s. Try again later.\n", email.c_str());
+    else
+      std::printf("The session is unchanged. Try again later.\n");
+    return kExitError;
+  }
+  std::printf("signed out%s%s: %s\n", email.empty() ? "" : " as ", email.c_str(), AddToolHints(message).c_str());
+  return kExitError;
 }
 
 }  // namespace
@@ -56,6 +86,9 @@ int RunLoginCommand(CommandArgs args) {
   if (!parsed.positional.empty()) return UsageError("login", "unexpected operand '" + parsed.positional[0] + "'");
   const std::string email = parsed.Get("email");
   if (email.empty()) return UsageError("login", "--email is required");
+  OpenAISettings settings = LoadSettings();
+  std::string addressError;
+  if (!CheckServiceAddress(settings, addressError)) return RunError(addressError);
 
   const std::optional<std::string> password =
       parsed.Has("password-stdin") ? ReadPasswordFromStdin() : ReadPasswordFromTerminal("Password for " + email + ": ");
@@ -64,7 +97,6 @@ int RunLoginCommand(CommandArgs args) {
     return UsageError("login", "no terminal to ask for the password; use --password-stdin");
   }
 
-  OpenAISettings settings = LoadSettings();
   const OpenAISettings previous = settings;
   std::u16string error;
   bool ok = false;
@@ -77,11 +109,11 @@ int RunLoginCommand(CommandArgs args) {
       // Keep the account that worked before; only the device id may be new.
       settings.accountEmail = previous.accountEmail;
       settings.accountPassword = previous.accountPassword;
-      SaveSettings(settings);
+      SaveAccountValues(settings);
     }
   }
-  if (!ok) return RunError(Utf16ToUtf8(error));
-  std::printf("Signed in as %s.\n", email.c_str());
+  if (!ok) return RunError(AddToolHints(Utf16ToUtf8(error)));
+  std::printf("Signed in as %s.\n", Utf16ToUtf8(settings.accountEmail).c_str());
   return kExitOk;
 }
 
@@ -91,6 +123,8 @@ int RunLogoutCommand(CommandArgs args) {
   if (!parsed.error.empty()) return UsageError("logout", parsed.error);
   if (!parsed.positional.empty()) return UsageError("logout", "unexpected operand '" + parsed.positional[0] + "'");
   OpenAISettings settings = LoadSettings();
+  std::string addressError;
+  if (!CheckServiceAddress(settings, addressError)) return RunError(addressError);
   std::u16string message;
   const bool ok = LogoutDevice(settings, message);
   if (!ok) return RunError(Utf16ToUtf8(message));
@@ -104,8 +138,8 @@ int RunStatusCommand(CommandArgs args) {
   if (!parsed.error.empty()) return UsageError("status", parsed.error);
   if (!parsed.positional.empty()) return UsageError("status", "unexpected operand '" + parsed.positional[0] + "'");
   OpenAISettings settings = LoadSettings();
+  std::string addressError;
+  if (!CheckServiceAddress(settings, addressError)) return RunError(addressError);
   const SessionStatus status = CheckSession(settings);
-  std::printf("%s%s%s: %s\n", StateName(status.state), status.email.empty() ? "" : " as ",
-              Utf16ToUtf8(status.email).c_str(), Utf16ToUtf8(status.message).c_str());
-  return status.state == 0 ? kExitOk : kExitError;
+  return PrintStatus(status, settings);
 }

@@ -9,12 +9,16 @@
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "cli/document_file.h"
+#include "cli/output_file.h"
 #include "cli/selection_range.h"
 #include "common/text.h"
 #include "dochost/document_host.h"
 #include "dochost/host_core.h"
 #include "hwp/doc_scan.h"
 #include "hwp/hwp_object.h"
+#include "pipeline/line/fake_mode.h"
+#include "service/http.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -33,7 +37,8 @@ constexpr char kTranslateHelp[] =
     "\n"
     "Options:\n"
     "  -o, --output OUT.hml    where to write the result (default: IN.translated.hml\n"
-    "                          beside the input; the input itself only when named here)\n"
+    "                          beside the input; the input itself only when named here;\n"
+    "                          - for standard output)\n"
     "  --select FROM..TO       translate a selection; FROM and TO are LINE[:OFFSET] in the\n"
     "                          numbered lines that 'lumora lines' prints (OFFSET counts\n"
     "                          characters of the line; default: start of FROM, end of TO)\n"
@@ -62,7 +67,7 @@ constexpr char kFontSizeHelp[] =
     "\n"
     "Options:\n"
     "  -o, --output OUT.hml    where to write the result (default: IN.larger.hml or\n"
-    "                          IN.smaller.hml beside the input)\n"
+    "                          IN.smaller.hml beside the input; - for standard output)\n"
     "  -h, --help              show this help\n";
 
 constexpr char kActionTranslate[] = "translate";
@@ -89,7 +94,7 @@ int RunActionAndSave(dochost::DocumentHost& host, int entry, FailsOn failsOn, co
   if (failed) return RunError("nothing was written");
   std::string error;
   if (!SaveDocumentFile(host, output, error)) return RunError(error);
-  std::printf("Wrote %s\n", output.c_str());
+  if (output != kStandardOutput) std::printf("Wrote %s\n", output.c_str());
   return kExitOk;
 }
 
@@ -115,6 +120,15 @@ bool ApplySelection(dochost::DocumentHost& host, const ParsedArgs& parsed, std::
     return false;
   }
   return true;
+}
+
+// The service address in effect must be usable before a real translation starts.
+bool CheckServiceAddress(std::string& error) {
+  const OpenAISettings settings = LoadSettings();
+  if (IsFakeTranslationEnabled(settings)) return true;
+  const BaseUrlChoice base = ChooseBaseUrl(settings);
+  error = Utf16ToUtf8(base.error);
+  return base.error.empty();
 }
 
 std::string ToLf(std::string text) {
@@ -148,6 +162,8 @@ int RunTranslateCommand(CommandArgs args) {
 
   dochost::DocumentHost host;
   std::string error;
+  if (!CheckOutputTarget(output, error)) return RunError(error);
+  if (!CheckServiceAddress(error)) return RunError(error);
   if (!LoadDocumentFile(host, input, error)) return RunError(error);
   if ((parsed.Has("select") || parsed.Has("select-text")) && !ApplySelection(host, parsed, error))
     return RunError(error);
@@ -184,6 +200,7 @@ int RunFontSizeCommand(CommandArgs args) {
 
   dochost::DocumentHost host;
   std::string error;
+  if (!CheckOutputTarget(output, error)) return RunError(error);
   if (!LoadDocumentFile(host, input, error)) return RunError(error);
   return RunActionAndSave(host, up ? kFontSizeUpEntry : kFontSizeDownEntry, FailsOn::kErrorMessage, output);
 }

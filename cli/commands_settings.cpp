@@ -1,6 +1,8 @@
 // The settings commands: config (the translation options of the settings record),
 // rules (the stored redaction rules in their .env form) and actions (the table).
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,10 +12,12 @@
 #include "addin/action_table.h"
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/output_file.h"
 #include "common/text.h"
 #include "service/http.h"
 #include "settings/redaction_rules.h"
 #include "settings/settings.h"
+#include "settings/text_util.h"
 
 namespace {
 
@@ -76,7 +80,11 @@ int ShowConfig() {
   std::printf("batch-size      = %u\n", s.batchSize);
   std::printf("model           = %s\n", Narrow(s.model).c_str());
   std::printf("api-base-url    = %s\n", Narrow(s.apiBaseUrl).c_str());
-  std::printf("                  (in effect: %s)\n", Narrow(EffectiveBaseUrl(s)).c_str());
+  const BaseUrlChoice base = ChooseBaseUrl(s);
+  if (base.error.empty())
+    std::printf("                  (in effect: %s)\n", Narrow(base.url).c_str());
+  else
+    std::printf("                  (in effect: none; %s)\n", Narrow(base.error).c_str());
   std::printf("prompt-suffix   = %s\n", Narrow(s.promptSuffix).c_str());
   std::printf("account         = %s%s\n", s.accountEmail.empty() ? "(none)" : Narrow(s.accountEmail).c_str(),
               s.accessToken.empty() ? "" : " (signed in)");
@@ -99,8 +107,7 @@ int SetConfig(const std::string& key, const std::string& value) {
   } else if (key == "model") {
     s.model = wide;
   } else if (key == "api-base-url") {
-    CrackedUrl cracked;
-    if (!value.empty() && !CrackUrl(wide, cracked))
+    if (!value.empty() && !IsUsableBaseUrl(TrimBlanks(wide)))
       return UsageError("config", "'" + value + "' is not an http:// or https:// address");
     s.apiBaseUrl = wide;
   } else if (key == "prompt-suffix") {
@@ -108,7 +115,8 @@ int SetConfig(const std::string& key, const std::string& value) {
   } else {
     return UsageError("config", "unknown key '" + key + "'");
   }
-  SaveSettings(s);
+  // Only the options: a run in another window may be renewing the tokens meanwhile.
+  SaveTranslationOptions(s);
   std::printf("%s set.\n", key.c_str());
   return kExitOk;
 }
@@ -120,7 +128,7 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
   } else {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      error = "cannot open '" + path + "'";
+      error = "cannot open '" + path + "': " + std::strerror(errno);
       return false;
     }
     bytes << in.rdbuf();
@@ -139,10 +147,8 @@ int ExportRules(const std::string& path) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kExitOk;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) return RunError("cannot write '" + path + "'");
+  std::string writeError;
+  if (!WriteOutputFile(path, text, writeError)) return RunError(writeError);
   std::printf("Exported %zu rule(s) to %s\n", rules.rules.size(), path.c_str());
   return kExitOk;
 }
@@ -173,7 +179,10 @@ int RunConfigCommand(CommandArgs args) {
   if (parsed.help) return PrintHelp(kConfigHelp);
   if (!parsed.error.empty()) return UsageError("config", parsed.error);
   const auto& words = parsed.positional;
-  if (words.size() == 1 && words[0] == "show") return ShowConfig();
+  if (!words.empty() && words[0] == "show") {
+    if (words.size() != 1) return UsageError("config", "unexpected operand '" + words[1] + "' after 'show'");
+    return ShowConfig();
+  }
   if (!words.empty() && words[0] == "set") {
     if (words.size() != 3) return UsageError("config", "expected: config set KEY VALUE");
     return SetConfig(words[1], words[2]);

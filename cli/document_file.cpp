@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "cli/output_file.h"
 #include "common/text.h"
 
 namespace {
@@ -40,21 +41,5 @@ std::string OutputPathFor(const std::string& input, const std::string& explicitO
 }
 
 bool SaveDocumentFile(const dochost::DocumentHost& host, const std::string& path, std::string& error) {
-  const std::string temporary = path + ".lumora-" + std::to_string(getpid()) + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kBom << host.SaveXml();
-    out.close();
-    if (!out) {
-      error = "cannot write '" + temporary + "': " + std::strerror(errno);
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteOutputFile(path, kBom + host.SaveXml(), error);
 }

@@ -11,6 +11,5 @@ bool LoadDocumentFile(dochost::DocumentHost& host, const std::string& path, std:
 // `explicitOutput` when given; else the input with `suffix` before its extension
 // ("report.hml" + ".translated" -> "report.translated.hml").
 std::string OutputPathFor(const std::string& input, const std::string& explicitOutput, const std::string& suffix);
-// Writes the host's document to `path` through a temporary file in the same folder
-// and a rename, so a failure leaves any previous file as it was.
+// Writes the host's document to `path` as WriteOutputFile does ("-": standard output).
 bool SaveDocumentFile(const dochost::DocumentHost& host, const std::string& path, std::string& error);

@@ -33,7 +33,8 @@ int PrintOverview(std::FILE* to) {
   std::fprintf(to, "Usage: lumora COMMAND [ARGS...]\n\nCommands:\n");
   for (const Command& c : kCommands) std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
   std::fprintf(to,
-      "\nRun 'lumora COMMAND --help' for the options of a command.\n"
+      "\nRun 'lumora COMMAND --help' for the options of a command, 'lumora --version'\n"
+      "for the version.\n"
       "Settings, tokens and rules live in $LUMORA_CONFIG_DIR (default ~/.config/lumora).\n"
       "Environment: LUMORA_API_BASE_URL (service address), LUMORA_FAKE_TRANSLATION,\n"
       "LUMORA_FAKE_PREFIX (translate without the service).\n"
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[1];
   if (name == "-h" || name == "--help" || name == "help") return PrintOverview(stdout);
+  if (name == "--version" || name == "version") {
+    std::printf("lumora %s\n", LUMORA_VERSION);
+    return kExitOk;
+  }
   const std::vector<std::string> rest(argv + 2, argv + argc);
   for (const Command& c : kCommands)
     if (name == c.name) return c.run(rest);

@@ -35,6 +35,26 @@ const LineUnit* FindLine(const LineMap& map, int line) {
   return nullptr;
 }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Characters (code points) in `text`: a surrogate pair counts once.
+int CharacterCount(std::u16string_view text) {
+  int count = 0;
+  for (size_t i = 0; i < text.size(); ++i, ++count)
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+  return count;
+}
+
+// The UTF-16 units of the first `characters` characters of `text`, so that an
+// offset never splits a surrogate pair.
+int UnitsOfCharacters(std::u16string_view text, int characters) {
+  size_t i = 0;
+  for (int n = 0; n < characters && i < text.size(); ++n)
+    i += (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ? 2 : 1;
+  return static_cast<int>(i);
+}
+
 // The host position of `offset` units into the text of `unit`.
 dochost::Position PositionIn(const LineUnit& unit, int offset) {
   const int length = static_cast<int>(unit.text.size());
@@ -50,14 +70,14 @@ bool ResolvePoint(const LineMap& map, const LinePoint& point, bool isEnd, dochos
             std::to_string(map.units.size()) + " lines; see 'lumora lines')";
     return false;
   }
-  const int length = static_cast<int>(unit->text.size());
+  const int length = CharacterCount(unit->text);
   offset = point.offset.value_or(isEnd ? length : 0);
   if (offset > length) {
     error = "offset " + std::to_string(offset) + " is past the end of Line-" + std::to_string(point.line) +
             " (" + std::to_string(length) + " characters)";
     return false;
   }
-  out = PositionIn(*unit, offset);
+  out = PositionIn(*unit, UnitsOfCharacters(unit->text, offset));
   return true;
 }
 

@@ -11,7 +11,7 @@
 
 struct LinePoint {
   int line = 0;
-  std::optional<int> offset;  // UTF-16 units into the line's text; none: its start (FROM) or end (TO)
+  std::optional<int> offset;  // characters (code points) into the line's text; none: its start (FROM) or end (TO)
 };
 
 struct SelectionArg {

@@ -3,6 +3,7 @@ file(GLOB LUMORA_CLI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cli/*.cpp)
 if(LUMORA_CLI_SOURCES)
   add_executable(lumora ${LUMORA_CLI_SOURCES})
   target_link_libraries(lumora PRIVATE lumora_dochost lumora_core)
+  target_compile_definitions(lumora PRIVATE LUMORA_VERSION="${PROJECT_VERSION}")
 endif()
 
 find_package(benchmark QUIET)

@@ -3,13 +3,20 @@
 
 #include <mutex>
 
+#include "common/text.h"
 #include "platform/env.h"
 #include "service/service_text.h"
 #include "settings/settings.h"
 
 namespace {
 
-constexpr size_t kVariableBufferUnits = 1024;  // longer values do not fit and are ignored
+constexpr size_t kVariableBufferUnits = 1024;  // longer values do not fit
+constexpr size_t kShownValueUnits = 80;        // how much of a rejected value a message repeats
+constexpr char16_t kInvalidBaseUrl[] =
+    u"The service address '%s' (%s) is not an http:// or https:// URL; nothing was sent.";
+constexpr char16_t kVariableTooLong[] =
+    u"The service address '%s...' (LUMORA_API_BASE_URL) is longer than 1023 characters; nothing was sent.";
+constexpr char16_t kFromSettings[] = u"settings value LumoraApiBaseUrl";
 
 std::mutex g_configMutex;
 HttpTransportConfig g_config;
@@ -19,10 +26,24 @@ std::u16string StripTrailingSlashes(std::u16string url) {
   return url;
 }
 
-std::u16string BaseUrlFromVariable() {
+bool StartsWithHttpScheme(std::u16string_view url) {
+  const std::u16string lower = LowerServiceText(url.substr(0, 8));
+  return lower.starts_with(u"http://") || lower.starts_with(u"https://");
+}
+
+BaseUrlChoice Rejected(const std::u16string& value, const char16_t* origin) {
+  return {value, Format16(kInvalidBaseUrl, value.substr(0, kShownValueUnits).c_str(), origin)};
+}
+
+// The variable's value; nullopt when it is unset or blank.
+std::optional<BaseUrlChoice> BaseUrlFromVariable() {
   std::optional<std::u16string> value = Env().GetVariable(kApiBaseUrlVariable);
-  if (!value || value->empty() || value->size() >= kVariableBufferUnits) return {};
-  return TrimServiceText(*value);
+  if (!value || TrimServiceText(*value).empty()) return std::nullopt;
+  if (value->size() >= kVariableBufferUnits)
+    return BaseUrlChoice{*value, Format16(kVariableTooLong, value->substr(0, kShownValueUnits).c_str())};
+  const std::u16string url = StripTrailingSlashes(TrimServiceText(*value));
+  if (!IsUsableBaseUrl(url)) return Rejected(url, kApiBaseUrlVariable);
+  return BaseUrlChoice{url, {}};
 }
 
 HttpEndpoint DefaultEndpoint(std::u16string_view servicePath) {
@@ -47,21 +68,32 @@ void SetHttpTransportConfig(const HttpTransportConfig& config) {
   g_config = config;
 }
 
-std::u16string EffectiveBaseUrl(const OpenAISettings& settings) {
-  std::u16string base = TrimServiceText(settings.apiBaseUrl);
-  // The stored default counts as "not configured", so the variable can still apply.
-  if (base.empty() || StripTrailingSlashes(base) == kDefaultApiBaseUrl) {
-    std::u16string fromVariable = BaseUrlFromVariable();
-    if (!fromVariable.empty()) base = fromVariable;
-  }
-  if (base.empty()) base = kDefaultApiBaseUrl;
-  return StripTrailingSlashes(base);
+bool IsUsableBaseUrl(std::u16string_view url) {
+  CrackedUrl cracked;
+  return StartsWithHttpScheme(url) && CrackUrl(std::u16string(url) + u"/v1/me", cracked) && !cracked.host.empty();
 }
+
+BaseUrlChoice ChooseBaseUrl(const OpenAISettings& settings) {
+  const std::u16string stored = StripTrailingSlashes(TrimServiceText(settings.apiBaseUrl));
+  // The stored default counts as "not configured", so the variable can still apply.
+  if (stored.empty() || stored == kDefaultApiBaseUrl) {
+    if (std::optional<BaseUrlChoice> fromVariable = BaseUrlFromVariable()) return *fromVariable;
+    return {kDefaultApiBaseUrl, {}};
+  }
+  if (!IsUsableBaseUrl(stored)) return Rejected(stored, kFromSettings);
+  return {stored, {}};
+}
+
+std::u16string EffectiveBaseUrl(const OpenAISettings& settings) { return ChooseBaseUrl(settings).url; }
 
 HttpEndpoint ResolveEndpoint(const OpenAISettings& settings, std::u16string_view servicePath) {
   HttpEndpoint endpoint = DefaultEndpoint(servicePath);
+  const BaseUrlChoice base = ChooseBaseUrl(settings);
   CrackedUrl cracked;
-  if (!CrackUrl(EffectiveBaseUrl(settings) + std::u16string(servicePath), cracked)) return endpoint;
+  if (!base.error.empty() || !CrackUrl(base.url + std::u16string(servicePath), cracked)) {
+    endpoint.error = !base.error.empty() ? base.error : Rejected(base.url, kFromSettings).error;
+    return endpoint;
+  }
   if (!cracked.host.empty()) endpoint.host = cracked.host;
   if (!cracked.path.empty()) endpoint.path = cracked.path;
   endpoint.port = cracked.port;

@@ -14,6 +14,7 @@ struct HttpEndpoint {
   uint16_t port = 443;
   bool secure = true;
   std::u16string path;
+  std::u16string error;  // non-empty: the configured address is unusable; HttpRequest sends nothing
 };
 
 struct HttpResult {
@@ -48,12 +49,24 @@ struct CrackedUrl {
 // Platform URL split (WinHttpCrackUrl / libcurl's URL parser); false when rejected.
 bool CrackUrl(const std::u16string& url, CrackedUrl& out);
 
-// The base URL a request goes to: settings, then LUMORA_API_BASE_URL, then the default.
+// The base URL requests go to: settings, then LUMORA_API_BASE_URL, then the default.
+// A configured value that is not a usable http(s) address is an error, never a silent
+// fall-back to the default host: the sign-in body carries the password.
+struct BaseUrlChoice {
+  std::u16string url;    // without trailing slashes; the offending value when `error` is set
+  std::u16string error;  // non-empty: nothing may be sent
+};
+BaseUrlChoice ChooseBaseUrl(const OpenAISettings& settings);
+// The base URL in effect (ChooseBaseUrl's url).
 std::u16string EffectiveBaseUrl(const OpenAISettings& settings);
-// Settings and a service path ("/v1/me") → host, port, scheme and request path.
+// True when `url` is an http:// or https:// address that the platform can split.
+bool IsUsableBaseUrl(std::u16string_view url);
+// Settings and a service path ("/v1/me") → host, port, scheme and request path, or
+// an endpoint whose `error` names an unusable configured address.
 HttpEndpoint ResolveEndpoint(const OpenAISettings& settings, std::u16string_view servicePath);
 // Bearer token (may be empty) and JSON flag → the additional request headers.
 std::u16string BuildHeaders(std::u16string_view accessToken, bool jsonBody);
-// One request ("GET"/"POST"); never throws; every outcome is in the result.
+// One request ("GET"/"POST"); never throws; every outcome is in the result. An
+// endpoint carrying an error sends nothing and returns that error.
 HttpResult HttpRequest(const HttpEndpoint& endpoint, std::u16string_view method,
                        std::u16string_view body, std::u16string_view headers);

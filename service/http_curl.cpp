@@ -179,8 +179,12 @@ bool CrackUrl(const std::u16string& url, CrackedUrl& out) {
 
 HttpResult HttpRequest(const HttpEndpoint& endpoint, std::u16string_view method,
                        std::u16string_view body, std::u16string_view headers) {
-  EnsureCurlGlobalInit();
   HttpResult result;
+  if (!endpoint.error.empty()) {
+    result.error = endpoint.error;
+    return result;
+  }
+  EnsureCurlGlobalInit();
   const HttpTransportConfig config = GetHttpTransportConfig();
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
   if (!handle) {

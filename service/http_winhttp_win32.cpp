@@ -92,6 +92,10 @@ bool CrackUrl(const std::u16string& url, CrackedUrl& out) {
 HttpResult HttpRequest(const HttpEndpoint& endpoint, std::u16string_view method,
                        std::u16string_view body, std::u16string_view headers) {
   HttpResult result;
+  if (!endpoint.error.empty()) {
+    result.error = endpoint.error;
+    return result;
+  }
   const uint32_t timeoutMs = GetHttpTransportConfig().timeoutMs;
   std::string utf8Body = Utf16ToUtf8(body);
   const std::u16string methodText(method);

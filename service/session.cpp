@@ -48,7 +48,7 @@ bool ReadTokenReply(const HttpResult& reply, OpenAISettings& settings, const cha
   }
   settings.accessToken = access;
   settings.refreshToken = refresh;
-  SaveSettings(settings);
+  SaveAccountValues(settings);
   return true;
 }
 
@@ -77,14 +77,21 @@ void EnsureDeviceId(OpenAISettings& settings) {
   settings.deviceId = TrimServiceText(settings.deviceId);
   if (!settings.deviceId.empty()) return;
   settings.deviceId = NewClientId();
-  SaveSettings(settings);
+  SaveAccountValues(settings);
 }
 
 void ClearTokens(OpenAISettings& settings, bool alsoPassword) {
   settings.accessToken.clear();
   settings.refreshToken.clear();
   if (alsoPassword) settings.accountPassword.clear();
-  SaveSettings(settings);
+  SaveAccountValues(settings);
+}
+
+bool SignOutIfDeviceRevoked(OpenAISettings& settings, std::u16string_view error) {
+  if (!IsDeviceRevokedError(error)) return false;
+  DebugLogF(u"[OpenAI] Device revoked; signed out.");
+  ClearTokens(settings, true);
+  return true;
 }
 
 bool RefreshSession(OpenAISettings& settings, std::u16string& error) {
@@ -104,8 +111,8 @@ bool RefreshSession(OpenAISettings& settings, std::u16string& error) {
 
 bool LoginWithPassword(OpenAISettings& settings, std::u16string& error) {
   settings.accountEmail = TrimServiceText(settings.accountEmail);
-  settings.accountPassword = TrimServiceText(settings.accountPassword);
-  if (settings.accountEmail.empty() || settings.accountPassword.empty()) {
+  // The password goes out exactly as typed; blanks alone count as no password.
+  if (settings.accountEmail.empty() || TrimServiceText(settings.accountPassword).empty()) {
     error = kCredentialsRequired;
     return false;
   }
@@ -124,6 +131,11 @@ bool Reauthenticate(OpenAISettings& settings, std::u16string& error) {
   if (RefreshSession(settings, refreshError)) {
     error.clear();
     return true;
+  }
+  // Signing in with the stored password would re-activate a revoked device.
+  if (SignOutIfDeviceRevoked(settings, refreshError)) {
+    error = refreshError;
+    return false;
   }
   std::u16string loginError;
   if (!TrimServiceText(settings.accountEmail).empty() && !TrimServiceText(settings.accountPassword).empty()) {
@@ -158,6 +170,8 @@ bool IsAuthError(std::u16string_view text) {
   return ContainsAny(text, {u"auth_", u"device_", u"invalid email or password", u"authentication failed",
                             u"http 401", u"http 403"});
 }
+
+bool IsDeviceRevokedError(std::u16string_view text) { return ContainsAny(text, {u"device_revoked"}); }
 
 bool IsRevokedError(std::u16string_view text) {
   return ContainsAny(text, {u"auth_revoked", u"device_revoked", u"device_limit", u"refresh token is revoked"});

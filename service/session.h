@@ -31,12 +31,17 @@ void EnsureDeviceId(OpenAISettings& settings);
 // Caller holds the lock: forgets both tokens (and the password when asked), then saves.
 void ClearTokens(OpenAISettings& settings, bool alsoPassword);
 
+// Caller holds the lock: when `error` says this device was revoked, signs out as a
+// sign-out does (tokens and password forgotten) and returns true.
+bool SignOutIfDeviceRevoked(OpenAISettings& settings, std::u16string_view error);
+
 // The three below expect the caller to hold SessionMutex() (or to be alone).
 // Renews both tokens with the refresh token.
 bool RefreshSession(OpenAISettings& settings, std::u16string& error);
 // Signs in with the stored e-mail and password.
 bool LoginWithPassword(OpenAISettings& settings, std::u16string& error);
-// Refresh first, stored password second; clears tokens when the refresh names a revocation.
+// Refresh first, stored password second (never after "device_revoked", which signs
+// out instead); clears tokens when the refresh names another revocation.
 bool Reauthenticate(OpenAISettings& settings, std::u16string& error);
 
 // Takes the lock; succeeds at once when an access token is present.
@@ -49,3 +54,5 @@ SessionStatus CheckSession(OpenAISettings& settings);
 bool IsNetworkError(std::u16string_view text);
 bool IsAuthError(std::u16string_view text);
 bool IsRevokedError(std::u16string_view text);
+// The service revoked this device ("device_revoked"); only signing in again helps.
+bool IsDeviceRevokedError(std::u16string_view text);

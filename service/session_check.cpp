@@ -39,6 +39,13 @@ void ForgetAfterAuthFailure(OpenAISettings& settings, std::u16string_view error)
   if (IsAuthError(error)) ClearTokens(settings, IsRevokedError(error));
 }
 
+// A rejection that names a revoked device signs out; the reply stays as it is, and is
+// reported as a failed check below.
+bool SignedOutAfterRevocation(OpenAISettings& settings, const HttpResult& reply) {
+  std::lock_guard<std::mutex> lock(SessionMutex());
+  return SignOutIfDeviceRevoked(settings, ExtractApiError(reply.body));
+}
+
 // The reply to a rejected token: re-authenticate once and ask again.
 bool RetryAfterRejection(OpenAISettings& settings, HttpResult& reply, SessionStatus& status) {
   std::u16string error;
@@ -133,7 +140,8 @@ SessionStatus CheckSession(OpenAISettings& settings) {
     status.message = reply.error;
     return status;
   }
-  if ((reply.httpStatus == 401 || reply.httpStatus == 403) && !RetryAfterRejection(settings, reply, status))
+  if ((reply.httpStatus == 401 || reply.httpStatus == 403) && !SignedOutAfterRevocation(settings, reply) &&
+      !RetryAfterRejection(settings, reply, status))
     return status;
   if (!IsSuccessStatus(reply.httpStatus)) {
     const std::u16string apiError = ExtractApiError(reply.body);
@@ -151,7 +159,7 @@ SessionStatus CheckSession(OpenAISettings& settings) {
     if (email.empty()) email = TrimServiceText(settings.accountEmail);
     if (!email.empty()) {
       settings.accountEmail = email;
-      SaveSettings(settings);
+      SaveAccountValues(settings);
     }
   }
   status.email = email;

@@ -28,6 +28,20 @@ std::u16string RenewToken(OpenAISettings& settings, std::u16string& error) {
   return TrimServiceText(settings.accessToken);
 }
 
+// A rejection that names a revoked device ends the session instead of renewing it.
+bool SignedOutAfterRevocation(OpenAISettings& settings, const HttpResult& reply, const char16_t* authPrefix,
+                              ServiceCallOutcome& outcome) {
+  const std::u16string apiError = ExtractApiError(reply.body);
+  {
+    std::lock_guard<std::mutex> lock(SessionMutex());
+    if (!SignOutIfDeviceRevoked(settings, apiError)) return false;
+  }
+  outcome.httpStatus = reply.httpStatus;
+  outcome.responseBody = reply.body;
+  outcome.error = authPrefix + Format16(kHttpFailure, static_cast<unsigned long>(reply.httpStatus), apiError.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool RunServiceCall(OpenAISettings& settings, std::u16string_view path, const char16_t* authPrefix,
@@ -51,6 +65,7 @@ bool RunServiceCall(OpenAISettings& settings, std::u16string_view path, const ch
   outcome.requestJson = buildBody(model);
   HttpResult reply = Post(settings, path, outcome.requestJson, token);
   if (reply.ok && (reply.httpStatus == 401 || reply.httpStatus == 403)) {
+    if (SignedOutAfterRevocation(settings, reply, authPrefix, outcome)) return false;
     token = RenewToken(settings, error);
     if (token.empty()) {
       outcome.httpStatus = reply.httpStatus;

@@ -11,6 +11,26 @@
 
 namespace {
 
+// The texts of one call as they came in: a number whose placeholder already occurs
+// in them is skipped, so restoring never replaces text that redaction did not put in.
+struct CallTexts {
+  std::vector<std::u16string_view> texts;
+  std::u16string_view companion;
+
+  bool Contains(std::u16string_view needle) const {
+    if (companion.find(needle) != std::u16string_view::npos) return true;
+    for (std::u16string_view t : texts)
+      if (t.find(needle) != std::u16string_view::npos) return true;
+    return false;
+  }
+  // The placeholder of `format` with the next free number, advancing `counter` past it.
+  std::u16string NextPlaceholder(const char16_t* format, int& counter) const {
+    std::u16string placeholder = Format16(format, counter++);
+    while (Contains(placeholder)) placeholder = Format16(format, counter++);
+    return placeholder;
+  }
+};
+
 struct CoreOutcome {
   std::vector<RedactionPieces> texts;
   RedactionPieces companion;
@@ -24,7 +44,7 @@ const std::u16string& RestoreText(const RedactionRule& rule) {
 }
 
 void RedactEmails(RedactionPieces& pieces, std::unordered_map<std::u16string, std::u16string>& seen, int& counter,
-                  CoreOutcome& out) {
+                  const CallTexts& call, CoreOutcome& out) {
   RedactionPieces result;
   for (RedactionPiece& piece : pieces) {
     if (piece.placeholder) {
@@ -36,7 +56,7 @@ void RedactEmails(RedactionPieces& pieces, std::unordered_map<std::u16string, st
       const std::u16string address = piece.text.substr(m.start, m.length);
       std::u16string& placeholder = seen[AsciiLowerText(address)];
       if (placeholder.empty()) {
-        placeholder = Format16(kEmailPlaceholderFormat, counter++);
+        placeholder = call.NextPlaceholder(kEmailPlaceholderFormat, counter);
         out.placeholders.emplace_back(placeholder, address);
         out.replaced.emplace_back(placeholder, address);
       }
@@ -53,6 +73,7 @@ void RedactEmails(RedactionPieces& pieces, std::unordered_map<std::u16string, st
 CoreOutcome RedactCore(const std::vector<std::u16string_view>& texts, std::u16string_view companion,
                        const RedactionRules& rules) {
   CoreOutcome out;
+  const CallTexts call{texts, companion};
   for (std::u16string_view t : texts) out.texts.push_back(OpenPieces(t));
   out.companion = OpenPieces(companion);
   int counter = 1;
@@ -62,7 +83,7 @@ CoreOutcome RedactCore(const std::vector<std::u16string_view>& texts, std::u16st
     bool found = false;
     for (const RedactionPieces& t : out.texts) found = found || PiecesContain(t, rule.matchText);
     if (!found) continue;
-    const std::u16string placeholder = Format16(kRulePlaceholderFormat, counter++);
+    const std::u16string placeholder = call.NextPlaceholder(kRulePlaceholderFormat, counter);
     for (RedactionPieces& t : out.texts) ReplaceInPieces(t, rule.matchText, placeholder);
     ReplaceInPieces(out.companion, rule.matchText, placeholder);
     out.placeholders.emplace_back(placeholder, RestoreText(rule));
@@ -72,7 +93,7 @@ CoreOutcome RedactCore(const std::vector<std::u16string_view>& texts, std::u16st
   for (size_t i = 0; i < rules.rules.size(); ++i) {
     const RedactionRule& rule = rules.rules[i];
     if (used[i] || !PiecesContain(out.companion, rule.matchText)) continue;
-    const std::u16string placeholder = Format16(kRulePlaceholderFormat, counter++);
+    const std::u16string placeholder = call.NextPlaceholder(kRulePlaceholderFormat, counter);
     ReplaceInPieces(out.companion, rule.matchText, placeholder);
     out.placeholders.emplace_back(placeholder, RestoreText(rule));
     out.replaced.emplace_back(placeholder, rule.matchText);
@@ -81,8 +102,8 @@ CoreOutcome RedactCore(const std::vector<std::u16string_view>& texts, std::u16st
   if (rules.autoRedactEmail) {
     std::unordered_map<std::u16string, std::u16string> seen;
     int emailCounter = 1;
-    for (RedactionPieces& t : out.texts) RedactEmails(t, seen, emailCounter, out);
-    RedactEmails(out.companion, seen, emailCounter, out);
+    for (RedactionPieces& t : out.texts) RedactEmails(t, seen, emailCounter, call, out);
+    RedactEmails(out.companion, seen, emailCounter, call, out);
   }
   return out;
 }

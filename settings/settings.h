@@ -29,6 +29,11 @@ struct OpenAISettings {
 OpenAISettings LoadSettings();
 // Saves the record; silent on failure.
 void SaveSettings(const OpenAISettings& settings);
+// Saves only the session's values (tokens, e-mail, password, device id), so a run
+// that renews its tokens never writes back options changed elsewhere meanwhile.
+void SaveAccountValues(const OpenAISettings& settings);
+// Saves only the translation options (base URL, model, language, prompt, batch size).
+void SaveTranslationOptions(const OpenAISettings& settings);
 
 // Value names under kSettingsKey.
 inline constexpr char16_t kAccessTokenEncName[] = u"OpenAIApiKeyEncV1";

@@ -49,7 +49,8 @@ OpenAISettings LoadSettings() {
   s.accessToken = TrimBlanks(LoadProtectedValue(key, kAccessTokenEncName, kAccessTokenName));
   s.refreshToken = TrimBlanks(LoadProtectedValue(key, kRefreshTokenEncName, kRefreshTokenName));
   s.accountEmail = TrimBlanks(ReadOr(key, kAccountEmailName, u""));
-  s.accountPassword = TrimBlanks(LoadProtectedValue(key, kAccountPasswordEncName, kAccountPasswordName));
+  // Blanks around a password are part of it.
+  s.accountPassword = LoadProtectedValue(key, kAccountPasswordEncName, kAccountPasswordName);
   s.deviceId = TrimBlanks(ReadOr(key, kDeviceIdName, u""));
   s.apiBaseUrl = OrDefault(ReadOr(key, kApiBaseUrlName, u""), kDefaultApiBaseUrl);
   s.model = CanonicalModel(ReadOr(key, kModelName, u""));
@@ -60,19 +61,29 @@ OpenAISettings LoadSettings() {
   return s;
 }
 
-void SaveSettings(const OpenAISettings& s) {
+void SaveAccountValues(const OpenAISettings& s) {
+  if (!Registry().CreateKey(kSettingsKey)) return;
+  const std::u16string_view key = kSettingsKey;
+  SaveProtectedValue(key, kAccessTokenEncName, kAccessTokenName, s.accessToken);
+  SaveProtectedValue(key, kRefreshTokenEncName, kRefreshTokenName, s.refreshToken);
+  Registry().SetValue(key, kAccountEmailName, RegSz(s.accountEmail));
+  SaveProtectedValue(key, kAccountPasswordEncName, kAccountPasswordName, s.accountPassword);
+  Registry().SetValue(key, kDeviceIdName, RegSz(s.deviceId));
+}
+
+void SaveTranslationOptions(const OpenAISettings& s) {
   if (!Registry().CreateKey(kSettingsKey)) return;
   const std::u16string_view key = kSettingsKey;
   RegistryStore& reg = Registry();
-  SaveProtectedValue(key, kAccessTokenEncName, kAccessTokenName, s.accessToken);
-  SaveProtectedValue(key, kRefreshTokenEncName, kRefreshTokenName, s.refreshToken);
-  reg.SetValue(key, kAccountEmailName, RegSz(s.accountEmail));
-  SaveProtectedValue(key, kAccountPasswordEncName, kAccountPasswordName, s.accountPassword);
-  reg.SetValue(key, kDeviceIdName, RegSz(s.deviceId));
   reg.SetValue(key, kApiBaseUrlName, RegSz(OrDefault(s.apiBaseUrl, kDefaultApiBaseUrl)));
   reg.SetValue(key, kModelName, RegSz(CanonicalModel(s.model)));
   reg.SetValue(key, kTargetLanguageName, RegSz(OrDefault(s.targetLanguage, kDefaultTargetLanguage)));
   WritePromptSuffix(key, s.promptSuffix);
   reg.SetValue(key, kBatchSizeName,
                RegDword(s.batchSize == 0 ? kDefaultBatchSize : s.batchSize >= kMaxBatchSize ? kMaxBatchSize : s.batchSize));
+}
+
+void SaveSettings(const OpenAISettings& s) {
+  SaveAccountValues(s);
+  SaveTranslationOptions(s);
 }

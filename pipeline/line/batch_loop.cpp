@@ -22,18 +22,19 @@ struct InFlightBatch {
 class BatchLoop {
  public:
   BatchLoop(const std::vector<LineTextMap>& linesMaps, const BatchTask& task, RunProgress& progress, int total,
-            std::vector<BatchWorkResult>& results)
-      : maps_(linesMaps), task_(task), progress_(progress), total_(total), results_(results) {
+            std::vector<BatchWorkResult>& results, std::atomic<bool>* cancel)
+      : maps_(linesMaps), task_(task), progress_(progress), total_(total), results_(results), cancel_(cancel) {
     results_.assign(maps_.size(), BatchWorkResult{});
   }
 
   bool Run() {
     while (done_ < maps_.size()) {
       if (progress_.StopRequested()) stopped_ = true;
-      if (!stopped_) Launch();
+      if (stopped_) Cancel();
+      if (!stopped_ && !failed_) Launch();
       const bool arrived = Poll();
       ShowStage();
-      if (stopped_ && inFlight_.empty()) break;
+      if ((stopped_ || failed_) && inFlight_.empty()) break;
       if (arrived) Ui().PumpMessages();
       else IdleWait();
     }
@@ -90,12 +91,21 @@ class BatchLoop {
         continue;
       }
       BatchWorkResult result = it->pending.get();
+      if (result.failed && !failed_) {
+        // The run fails with this result; further batches would only cost requests.
+        failed_ = true;
+        Cancel();
+      }
       if (!stopped_) results_[it->index] = std::move(result);
       it = inFlight_.erase(it);
       ++done_;
       arrived = true;
     }
     return arrived;
+  }
+
+  void Cancel() {
+    if (cancel_) cancel_->store(true);
   }
 
   void ShowStage() {
@@ -111,10 +121,12 @@ class BatchLoop {
   RunProgress& progress_;
   const int total_;
   std::vector<BatchWorkResult>& results_;
+  std::atomic<bool>* const cancel_;
   std::vector<InFlightBatch> inFlight_;
   size_t next_ = 0;
   size_t done_ = 0;
   bool stopped_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -122,6 +134,6 @@ class BatchLoop {
 int PendingBatches(int batchCount, int inFlight, int done) { return std::max(0, batchCount - inFlight - done); }
 
 bool RunBatchLoop(const std::vector<LineTextMap>& linesMaps, const BatchTask& task, RunProgress& progress,
-                  int progressTotal, std::vector<BatchWorkResult>& results) {
-  return BatchLoop(linesMaps, task, progress, progressTotal, results).Run();
+                  int progressTotal, std::vector<BatchWorkResult>& results, std::atomic<bool>* cancel) {
+  return BatchLoop(linesMaps, task, progress, progressTotal, results, cancel).Run();
 }

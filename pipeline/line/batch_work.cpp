@@ -44,6 +44,7 @@ BatchWorkResult RetryLoop(const BatchTaskContext& context, const LineBatch& batc
   LineTextMap best;
   std::u16string guidance;
   for (int attempt = 1; attempt <= context.maxAttempts; ++attempt) {
+    if (context.cancel && context.cancel->load()) break;
     const AttemptReply reply = RunAttempt(context, batch, guidance);
     if (reply.failed) {
       result.failed = true;

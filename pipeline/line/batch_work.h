@@ -2,6 +2,7 @@
 // task with up to three attempts, retry guidance and best-effort partial results.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct BatchTaskContext {
   std::u16string fakePrefix;  // read on the UI thread before tasks start
   BatchPromptContext prompt;  // base prompt, placeholder flag, suffix
   RawTranslateFn translate;
+  // Set once the run will use no further results (Stop, or a batch failed): no new
+  // attempt starts; a request already in flight ends at its time-out at the latest.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // The service call of a run: TranslateRaw with the run's settings and request id.

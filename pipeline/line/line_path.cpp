@@ -118,9 +118,11 @@ bool TranslateBatches(LineRun& run, const std::vector<LineUnit>& batchUnits) {
   for (const LineBatch& b : batches) linesMaps.push_back(b.lines.empty() ? ParseLineReply(b.blockText) : b.lines);
   context.translate = MakeRawTranslator(run.settings, MakeRequestId());
   run.progressTotal = 2 * static_cast<int>(batches.size()) + 1;
+  std::atomic<bool> cancel{false};
+  context.cancel = &cancel;
   std::vector<BatchWorkResult> results;
   const BatchTask task = [&](size_t i) { return TranslateBatchWithRetry(context, batches[i], linesMaps[i]); };
-  if (RunBatchLoop(linesMaps, task, run.progress, run.progressTotal, results)) {
+  if (RunBatchLoop(linesMaps, task, run.progress, run.progressTotal, results, &cancel)) {
     run.stopped = true;
     return run.progress.Close(), false;
   }

@@ -49,6 +49,10 @@ class CliRunner {
   CliResult Run(const std::vector<std::string>& args, const std::string& input = "");
   // Runs it and sends SIGINT once its stderr contains `marker`.
   CliResult RunAndInterrupt(const std::vector<std::string>& args, const std::string& marker);
+  // Runs it and calls `alongside` while it runs (for example another command).
+  CliResult RunAlongside(const std::vector<std::string>& args, const std::function<void()>& alongside) {
+    return RunWith(args, "", [&](pid_t, const std::string&) { alongside(); });
+  }
 
   // A path inside the test's folder.
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }

@@ -21,6 +21,7 @@ struct ResolveCase {
   uint16_t port;
   bool secure;
   std::u16string path;
+  bool rejected = false;  // an error names the value and nothing may be sent
 };
 
 const std::u16string kDefaultHost = u"api.lumora.ai";
@@ -39,6 +40,16 @@ TEST_P(ResolveEndpointTest, SplitsBaseUrlAndPath) {
   OpenAISettings settings;
   settings.apiBaseUrl = GetParam().settingsBaseUrl;
   const HttpEndpoint endpoint = ResolveEndpoint(settings, u"/v1/me");
+  if (GetParam().rejected) {
+    const std::u16string value = GetParam().variable ? *GetParam().variable : GetParam().settingsBaseUrl;
+    EXPECT_NE(endpoint.error.find(value.substr(0, 40)), std::u16string::npos) << Utf16ToUtf8(endpoint.error);
+    const HttpResult result = HttpRequest(endpoint, u"GET", u"", u"");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.httpStatus, 0u);
+    EXPECT_EQ(result.error, endpoint.error);
+    return;
+  }
+  EXPECT_EQ(endpoint.error, u"");
   EXPECT_EQ(Utf16ToUtf8(endpoint.host), Utf16ToUtf8(GetParam().host));
   EXPECT_EQ(endpoint.port, GetParam().port);
   EXPECT_EQ(endpoint.secure, GetParam().secure);
@@ -51,13 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"HttpsPortTrailingSlash", u"https://svc.example:8443/", {}, u"svc.example", 8443, true, u"/v1/me"},
         ResolveCase{"HttpDefaultPort", u"http://svc.example", {}, u"svc.example", 80, false, u"/v1/me"},
         ResolveCase{"HttpsDefaultPort", u"https://svc.example", {}, u"svc.example", 443, true, u"/v1/me"},
-        ResolveCase{"NoSchemeFallsBackToDefault", u"svc.example", {}, kDefaultHost, 443, true, u"/v1/me"},
-        ResolveCase{"OtherSchemeFallsBackToDefault", u"ftp://svc.example", {}, kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"NoSchemeIsRejected", u"svc.example", {}, u"", 0, false, u"", true},
+        ResolveCase{"HostAndPortWithoutSchemeIsRejected", u"127.0.0.1:9", {}, u"", 0, false, u"", true},
+        ResolveCase{"OtherSchemeIsRejected", u"ftp://svc.example", {}, u"", 0, false, u"", true},
+        ResolveCase{"VariableWithoutSchemeIsRejected", u"", u"127.0.0.1:9", u"", 0, false, u"", true},
+        ResolveCase{"SchemeInCapitals", u"HTTPS://svc.example", {}, u"svc.example", 443, true, u"/v1/me"},
         ResolveCase{"PathPrefix", u"https://svc.example/api", {}, u"svc.example", 443, true, u"/api/v1/me"},
         ResolveCase{"BlanksAndSeveralSlashes", u"  http://svc.example:81///  ", {}, u"svc.example", 81, false,
                     u"/v1/me"},
-        ResolveCase{"HostTooLongForItsBuffer", u"https://" + std::u16string(600, u'h') + u".example", {},
-                    kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"HostTooLongForItsBufferIsRejected", u"https://" + std::u16string(600, u'h') + u".example", {},
+                    u"", 0, false, u"", true},
         ResolveCase{"EmptyUsesDefault", u"", {}, kDefaultHost, 443, true, u"/v1/me"},
         ResolveCase{"VariableWhenSettingsEmpty", u"", u" http://env.example:9000/ ", u"env.example", 9000, false,
                     u"/v1/me"},
@@ -66,10 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"ConfiguredUrlBeatsVariable", u"https://svc.example", u"http://env.example:9000",
                     u"svc.example", 443, true, u"/v1/me"},
         ResolveCase{"EmptyVariableIgnored", u"", u"", kDefaultHost, 443, true, u"/v1/me"},
+        ResolveCase{"BlankVariableIgnored", u"", u"   ", kDefaultHost, 443, true, u"/v1/me"},
         ResolveCase{"VariableOf1023UnitsUsed", u"", LongUrl(1023), u"env.example", 80, false,
                     LongUrl(1023).substr(18) + u"/v1/me"},
-        ResolveCase{"VariableOf1024UnitsIgnored", u"", LongUrl(1024), kDefaultHost, 443, true, u"/v1/me"},
-        ResolveCase{"VariableOf2000UnitsIgnored", u"", LongUrl(2000), kDefaultHost, 443, true, u"/v1/me"}),
+        ResolveCase{"VariableOf1024UnitsIsRejected", u"", LongUrl(1024), u"", 0, false, u"", true},
+        ResolveCase{"VariableOf2000UnitsIsRejected", u"", LongUrl(2000), u"", 0, false, u"", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HeaderCase {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/text.h"
 #include "diag/debuglog.h"
 #include "platform/registry.h"
@@ -238,6 +240,140 @@ TEST_P(SessionTest, NetworkFailuresNeverCostCredentials) {
   EXPECT_EQ(stored.accountPassword, before.accountPassword);
 }
 
+TEST_P(SessionTest, RenewedTokensLeaveOptionsChangedMeanwhile) {
+  SignIn();
+  SaveSettings(settings);
+  // Another window or process changes options while this run holds its old record.
+  OpenAISettings other = LoadSettings();
+  other.targetLanguage = u"Korean";
+  other.promptSuffix = u"Keep it short.";
+  other.batchSize = 7;
+  SaveSettings(other);
+  Control(u"expire_tokens", u"{}");
+  ASSERT_TRUE(TranslateRaw(settings, u"Line-1: a", u"").ok);
+  ASSERT_EQ(RequestCount(u"/v1/auth/refresh"), 1);
+  const OpenAISettings stored = LoadSettings();
+  EXPECT_EQ(U8(stored.targetLanguage), "Korean");
+  EXPECT_EQ(U8(stored.promptSuffix), "Keep it short.");
+  EXPECT_EQ(stored.batchSize, 7u);
+  EXPECT_EQ(stored.accessToken, settings.accessToken);
+  EXPECT_EQ(stored.refreshToken, settings.refreshToken);
+  ExpectTokensFromService();
+}
+
+// A revoked device stays revoked: no sign-in with the stored password, which would
+// re-activate it; the session ends as a sign-out ends it.
+TEST_P(SessionTest, RevokedDeviceSignsOutInsteadOfSigningIn) {
+  struct Case {
+    const char* name;
+    bool dropAccessToken;  // the refresh, not the request, meets the revocation
+    bool viaCheckSession;
+    const char* error;
+  } cases[] = {
+      {"request", false, false,
+       "Authentication failed during translation: HTTP 403: DEVICE_REVOKED: This device has been revoked."},
+      {"refresh", true, false, "Refresh failed (HTTP 403): DEVICE_REVOKED: This device has been revoked."},
+      {"session check", false, true, "Session check failed (HTTP 403): DEVICE_REVOKED: This device has been revoked."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lumora_test::ResetService();
+    settings.accountPassword = kPassword;
+    SignIn();
+    Control(u"revoke_device", u"{\"device_id\":\"" + settings.deviceId + u"\"}");
+    if (c.dropAccessToken) settings.accessToken.clear();
+    std::u16string error;
+    if (c.viaCheckSession) {
+      const SessionStatus status = CheckSession(settings);
+      EXPECT_EQ(status.state, 1);
+      error = status.message;
+    } else {
+      const OpenAIResponseResult result = TranslateRaw(settings, u"Line-1: a", u"");
+      EXPECT_FALSE(result.ok);
+      error = result.error;
+    }
+    EXPECT_EQ(U8(error), c.error);
+    EXPECT_EQ(RequestCount(u"/v1/auth/login"), 1) << "only the first sign-in";
+    EXPECT_EQ(ServiceState(u"revoked_devices"), settings.deviceId);
+    const OpenAISettings stored = LoadSettings();
+    for (const OpenAISettings* s : std::initializer_list<const OpenAISettings*>{&settings, &stored}) {
+      EXPECT_EQ(s->accessToken, u"");
+      EXPECT_EQ(s->refreshToken, u"");
+      EXPECT_EQ(s->accountPassword, u"");
+      EXPECT_EQ(s->accountEmail, kEmail);
+    }
+    // Later calls fail without a request until the user signs in again.
+    EXPECT_FALSE(TranslateRaw(settings, u"Line-1: a", u"").ok);
+    EXPECT_EQ(RequestCount(u"/v1/auth/login"), 1);
+  }
+}
+
+TEST_P(SessionTest, OtherRefreshFailuresStillFallBackToThePassword) {
+  SignIn();
+  settings.accessToken.clear();
+  ArmFault(uR"({"path":"/v1/auth/refresh","kind":"status","status":401,"body":{"code":"AUTH_REVOKED","message":"Refresh token is revoked."}})");
+  std::u16string error;
+  EXPECT_TRUE(EnsureAuthenticated(settings, error)) << U8(error);
+  EXPECT_EQ(RequestCount(u"/v1/auth/login"), 2);
+  ExpectTokensFromService();
+}
+
+// A configured address that is not an http(s) URL never falls back to the default
+// host, where the sign-in body would carry the password.
+TEST_P(SessionTest, UnusableServiceAddressSendsNothing) {
+  struct Case {
+    const char* name;
+    std::u16string stored;
+    std::optional<std::u16string> variable;
+    const char* error;
+  } cases[] = {
+      {"variable without scheme", u"", u"127.0.0.1:9",
+       "The service address '127.0.0.1:9' (LUMORA_API_BASE_URL) is not an http:// or https:// URL; nothing was sent."},
+      {"stored without scheme", u"svc.example:8080", std::nullopt,
+       "The service address 'svc.example:8080' (settings value LumoraApiBaseUrl) is not an http:// or https:// URL; "
+       "nothing was sent."},
+      {"other scheme", u"", u"ftp://svc.example",
+       "The service address 'ftp://svc.example' (LUMORA_API_BASE_URL) is not an http:// or https:// URL; nothing "
+       "was sent."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lumora_test::ScopedEnvironment scoped;
+    if (c.variable) scoped.env().variables[kApiBaseUrlVariable] = *c.variable;
+    settings.apiBaseUrl = c.stored;
+    settings.accessToken.clear();
+    settings.refreshToken = u"rt-1";
+    std::u16string error;
+    EXPECT_FALSE(LoginWithPassword(settings, error));
+    EXPECT_EQ(U8(error), c.error);
+    EXPECT_FALSE(EnsureAuthenticated(settings, error));
+    EXPECT_EQ(U8(error), c.error);
+    EXPECT_FALSE(IsNetworkError(error));
+    EXPECT_EQ(U8(EffectiveBaseUrl(settings)), U8(c.variable ? *c.variable : c.stored));
+    EXPECT_EQ(settings.refreshToken, u"rt-1");
+    EXPECT_EQ(settings.accountPassword, kPassword);
+  }
+}
+
+TEST_P(SessionTest, PasswordIsSentExactlyAsTyped) {
+  Control(u"account", uR"({"email":"blank@example.com","password":" pw with blanks "})");
+  settings.accountEmail = u"  blank@example.com ";
+  struct Case {
+    const char16_t* password;
+    bool accepted;
+  } cases[] = {{u" pw with blanks ", true}, {u"pw with blanks", false}, {u" pw with blanks  ", false}};
+  for (const Case& c : cases) {
+    settings.accountPassword = c.password;
+    std::u16string error;
+    EXPECT_EQ(LoginWithPassword(settings, error), c.accepted) << U8(c.password) << ": " << U8(error);
+    EXPECT_EQ(U8(JsonGetString(JsonGetString(LoggedRequest(u"/v1/auth/login"), u"body"), u"password")),
+              U8(c.password));
+    EXPECT_EQ(U8(settings.accountEmail), "blank@example.com");
+  }
+  SaveSettings(settings);
+  EXPECT_EQ(U8(LoadSettings().accountPassword), U8(settings.accountPassword));
+}
+
 // --- translation calls ----------------------------------------------------------
 
 TEST_P(SessionTest, RawCallSendsItsBodyAndReturnsTheTranslation) {
@@ -325,7 +461,7 @@ TEST_P(SessionTest, RejectionOutcomes) {
        {uR"({"path":"/v1/translate/raw","kind":"status","status":401,"times":2,"body":{"code":"AUTH_X","message":"No"}})"},
        401, "HTTP 401: AUTH_X: No", 2},
       {"failed renewal",
-       {uR"({"path":"/v1/translate/raw","kind":"status","status":403,"body":{"code":"DEVICE_REVOKED","message":"Gone"}})",
+       {uR"({"path":"/v1/translate/raw","kind":"status","status":403,"body":{"code":"AUTH_FORBIDDEN","message":"Gone"}})",
         uR"({"path":"/v1/auth/refresh","kind":"status","status":401,"body":{"code":"AUTH_REVOKED","message":"Refresh token is revoked."}})",
         uR"({"path":"/v1/auth/login","kind":"status","status":401,"body":{"code":"AUTH_INVALID_CREDENTIALS","message":"Invalid email or password."}})"},
        403,

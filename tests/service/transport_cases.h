@@ -129,7 +129,7 @@ TEST_F(TransportRefusalTest, UntrustedCertificateIsRefused) {
 }
 
 TEST_F(TransportRefusalTest, NothingListeningIsATransportFailure) {
-  HttpEndpoint endpoint{u"127.0.0.1", 1, false, u"/v1/me"};
+  HttpEndpoint endpoint{u"127.0.0.1", 1, false, u"/v1/me", {}};
   const HttpResult reply = HttpRequest(endpoint, u"GET", u"", u"");
   EXPECT_FALSE(reply.ok);
   EXPECT_FALSE(reply.timedOut);

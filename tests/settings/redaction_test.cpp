@@ -4,6 +4,7 @@
 #include <random>
 
 #include "common/text.h"
+#include "redaction_collision_cases.h"
 #include "settings/redaction.h"
 
 namespace {

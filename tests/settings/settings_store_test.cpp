@@ -123,7 +123,7 @@ TEST_F(SettingsStoreTest, SavedRecordLoadsBackTrimmed) {
   s.accessToken = u"  access-1 ";
   s.refreshToken = u"refresh-\u00e9\u4e2d";
   s.accountEmail = u" me@example.com ";
-  s.accountPassword = u"p\u00e4ss \U0001F511";
+  s.accountPassword = u" p\u00e4ss \U0001F511 ";  // blanks are part of a password
   s.deviceId = u"dev-1";
   s.apiBaseUrl = u" http://127.0.0.1:8080 ";
   s.model = u"gpt-5.2-pro";
@@ -144,6 +144,41 @@ TEST_F(SettingsStoreTest, SavedRecordLoadsBackTrimmed) {
   EXPECT_EQ(l.batchSize, 7u);
   EXPECT_FALSE(Get(kAccessTokenName));
   EXPECT_EQ(Get(kAccessTokenEncName)->type, RegType::Binary);
+}
+
+// The session saves only its values and the options commands only theirs, so neither
+// writes back a value that another window or process changed meanwhile.
+TEST_F(SettingsStoreTest, PartialSavesLeaveTheOtherValuesAlone) {
+  OpenAISettings first;
+  first.accessToken = u"at-1";
+  first.refreshToken = u"rt-1";
+  first.accountEmail = u"me@example.com";
+  first.accountPassword = u"pw";
+  first.targetLanguage = u"Korean";
+  first.batchSize = 9;
+  SaveSettings(first);
+
+  OpenAISettings stale;  // loaded before `first` was saved: defaults everywhere
+  stale.accessToken = u"at-2";
+  stale.refreshToken = u"rt-2";
+  stale.accountEmail = u"me@example.com";
+  stale.accountPassword = u"pw";
+  SaveAccountValues(stale);
+  OpenAISettings loaded = LoadSettings();
+  EXPECT_EQ(loaded.accessToken, u"at-2");
+  EXPECT_EQ(loaded.refreshToken, u"rt-2");
+  EXPECT_EQ(loaded.targetLanguage, u"Korean");
+  EXPECT_EQ(loaded.batchSize, 9u);
+
+  stale.targetLanguage = u"German";
+  stale.accessToken.clear();
+  stale.refreshToken.clear();
+  SaveTranslationOptions(stale);
+  loaded = LoadSettings();
+  EXPECT_EQ(loaded.targetLanguage, u"German");
+  EXPECT_EQ(loaded.batchSize, 25u);
+  EXPECT_EQ(loaded.accessToken, u"at-2");
+  EXPECT_EQ(loaded.refreshToken, u"rt-2");
 }
 
 TEST_F(SettingsStoreTest, LegacyPlainPasswordIsMigratedAtFirstLoad) {
