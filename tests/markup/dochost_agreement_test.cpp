@@ -8,8 +8,8 @@
 #include "dochost/host_calls.h"
 #include "dochost/hwpml.h"
 #include "hwpml_test_support.h"
+#include "hwp/text_normalize.h"
 #include "markup/doc_cache.h"
-#include "markup/hwpml_normalize.h"
 #include "markup/hwpml_parse.h"
 
 using namespace markup_test;
@@ -19,12 +19,9 @@ using dochost_test::Str;
 
 namespace {
 
-// The paragraph text as the document scan collects it: line breaks become spaces.
-std::u16string LightNormalized(std::u16string text) {
-  for (char16_t& c : text)
-    if (c == u'\r' || c == u'\n') c = u' ';
-  return TrimUnicodeWhitespace(text);
-}
+// The paragraph text as the document scan collects it (line breaks become
+// spaces; no-break spaces stay).
+std::u16string LightNormalized(const std::u16string& text) { return LightNormalize(text); }
 
 struct Agreement {
   int fragments = 0;
