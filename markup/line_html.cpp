@@ -1,7 +1,7 @@
 #include "markup/line_html.h"
 
 #include "common/text.h"
-#include "common/unicode_letter.h"
+#include "markup/unicode_letter.h"
 #include "markup/html_entities.h"
 #include "markup/hwpml_normalize.h"
 

@@ -1,4 +1,4 @@
-#include "common/unicode_letter.h"
+#include "markup/unicode_letter.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,7 +10,7 @@ struct LetterRange {
 };
 
 constexpr LetterRange kLetters[] = {
-#include "common/unicode_letter_table.inc"
+#include "markup/unicode_letter_table.inc"
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/unicode_letter.h"
+#include "markup/unicode_letter.h"
 
 namespace {
 
