@@ -1,9 +1,9 @@
 #include "markup/line_html.h"
 
 #include "common/text.h"
-#include "markup/unicode_letter.h"
 #include "markup/html_entities.h"
 #include "markup/hwpml_normalize.h"
+#include "markup/unicode_letter.h"
 
 namespace {
 
