@@ -72,6 +72,9 @@ double NextFontSize(int direction, double p) {
       p = direction > 0 ? std::min(p * kGrowth, kLargest) : std::max(p / kGrowth, kLadderTop);
     return std::round(p);
   }
+  // A size below the smallest step is already at the limit going down: snapping
+  // it to the ladder would make it bigger.
+  if (direction < 0 && p < kLadder[0]) return p;
   int nearest = 0;
   for (int i = 1; i <= kLadderLast; ++i)
     if (std::fabs(kLadder[i] - p) < std::fabs(kLadder[nearest] - p)) nearest = i;

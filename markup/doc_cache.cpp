@@ -22,21 +22,31 @@ constexpr char16_t kWarnNotFound[] = u"lm3_doc_visible_unit_not_found";
 constexpr char16_t kWarnOutOfBounds[] = u"lm3_doc_visible_slice_oob";
 
 template <typename Run>
-void SortWithMaxEnd(std::vector<Run>& runs, std::vector<int>& maxEnd) {
-  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
-  maxEnd.resize(runs.size());
+void IndexByStart(const std::vector<Run>& runs, RunStartIndex& index) {
+  index.order.resize(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) index.order[i] = i;
+  std::stable_sort(index.order.begin(), index.order.end(),
+                   [&runs](size_t a, size_t b) { return runs[a].start < runs[b].start; });
+  index.maxEnd.resize(runs.size());
   int m = 0;
-  for (size_t i = 0; i < runs.size(); ++i) maxEnd[i] = m = std::max(m, runs[i].end);
+  for (size_t i = 0; i < runs.size(); ++i) index.maxEnd[i] = m = std::max(m, runs[index.order[i]].end);
 }
 
-// Runs overlapping [lo, hi): the first candidate is the first whose running
-// maximum end passes lo; candidates stop at the first start at or after hi.
+// Runs overlapping [lo, hi), in the parse's own order: the first candidate is the
+// first whose running maximum end passes lo; candidates stop at the first start at
+// or after hi. The order matters to marker pens, which the parse lists innermost
+// first so that the overlay gives inner text the inner pen's colour.
 template <typename Run>
-std::vector<Run> Overlapping(const std::vector<Run>& runs, const std::vector<int>& maxEnd, int lo, int hi) {
+std::vector<Run> Overlapping(const std::vector<Run>& runs, const RunStartIndex& index, int lo, int hi) {
+  std::vector<size_t> hits;
+  auto first = std::upper_bound(index.maxEnd.begin(), index.maxEnd.end(), lo);
+  for (size_t i = static_cast<size_t>(first - index.maxEnd.begin());
+       i < index.order.size() && runs[index.order[i]].start < hi; ++i)
+    if (runs[index.order[i]].end > lo) hits.push_back(index.order[i]);
+  std::sort(hits.begin(), hits.end());
   std::vector<Run> out;
-  auto first = std::upper_bound(maxEnd.begin(), maxEnd.end(), lo);
-  for (size_t i = static_cast<size_t>(first - maxEnd.begin()); i < runs.size() && runs[i].start < hi; ++i)
-    if (runs[i].end > lo) out.push_back(runs[i]);
+  out.reserve(hits.size());
+  for (size_t i : hits) out.push_back(runs[i]);
   return out;
 }
 
@@ -56,10 +66,8 @@ void Lm3DocCache::Reset() {
   charPrDefs_.clear();
   charPrWarning_.clear();
   searchPosition_ = 0;
-  pensByStart_.clear();
-  penMaxEnd_.clear();
-  linksByStart_.clear();
-  linkMaxEnd_.clear();
+  pensByStart_ = RunStartIndex{};
+  linksByStart_ = RunStartIndex{};
 }
 
 std::u16string Lm3DocCache::StoredWarning() const {
@@ -106,7 +114,9 @@ bool Lm3DocCache::Build(const HwpmlDocumentExporter& exporter, std::u16string& w
   if (counters) ++counters->documentDomParses;
   document_ = std::move(document);
 
-  WalkHwpmlDocument(*document_, std::u16string_view(), parse_);
+  // Untrimmed, so that a unit at the document's start or end that begins or ends
+  // with a no-break space is still found; offsets are relative to each hit anyway.
+  WalkHwpmlDocument(*document_, std::u16string_view(), parse_, false);
   inlineParseOk_ = parse_.parseOk;
   inlineWarning_ = parse_.warning;
   if (!inlineParseOk_) {
@@ -123,10 +133,8 @@ bool Lm3DocCache::Build(const HwpmlDocumentExporter& exporter, std::u16string& w
 }
 
 void Lm3DocCache::IndexRuns() {
-  pensByStart_ = parse_.markpenRuns;
-  SortWithMaxEnd(pensByStart_, penMaxEnd_);
-  linksByStart_ = parse_.hyperlinkRuns;
-  SortWithMaxEnd(linksByStart_, linkMaxEnd_);
+  IndexByStart(parse_.markpenRuns, pensByStart_);
+  IndexByStart(parse_.hyperlinkRuns, linksByStart_);
 }
 
 CharPrMap Lm3DocCache::CharPrDefsFor(const std::set<int>* wanted, std::u16string* warning) const {
@@ -166,8 +174,8 @@ bool Lm3DocCache::TakeSlice(std::u16string_view unitText, HwpmlParseResult& slic
   auto first = std::upper_bound(refs.begin(), refs.end(), lo,
                                 [](int value, const HwpmlRunRef& run) { return value < run.end; });
   for (auto it = first; it != refs.end() && it->start < hi; ++it) slice.runRefs.push_back(*it);
-  slice.markpenRuns = Overlapping(pensByStart_, penMaxEnd_, lo, hi);
-  slice.hyperlinkRuns = Overlapping(linksByStart_, linkMaxEnd_, lo, hi);
+  slice.markpenRuns = Overlapping(parse_.markpenRuns, pensByStart_, lo, hi);
+  slice.hyperlinkRuns = Overlapping(parse_.hyperlinkRuns, linksByStart_, lo, hi);
   ClipHwpmlRuns(slice, lo, hi, false);
   slice.visibleText = std::u16string(unitText);
   slice.parseOk = slice.textMatchesUnit = true;

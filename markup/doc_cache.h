@@ -23,6 +23,12 @@ struct HwpmlRunCounters {
   int documentDomParses = 0;
 };
 
+// Positions of a run list sorted by start, with the running maximum of their ends.
+struct RunStartIndex {
+  std::vector<size_t> order;
+  std::vector<int> maxEnd;
+};
+
 class Lm3DocCache {
  public:
   Lm3DocCache();
@@ -73,10 +79,8 @@ class Lm3DocCache {
   CharPrMap charPrDefs_;
   std::u16string charPrWarning_;
   int searchPosition_ = 0;
-  // Marker-pen and hyperlink runs sorted by start, with the running maximum of
-  // their ends, so that a slice finds its overlapping runs without a full scan.
-  std::vector<HwpmlMarkpenRun> pensByStart_;
-  std::vector<int> penMaxEnd_;
-  std::vector<HwpmlHyperlinkRun> linksByStart_;
-  std::vector<int> linkMaxEnd_;
+  // Marker-pen and hyperlink runs indexed by start, so that a slice finds its
+  // overlapping runs without a full scan.
+  RunStartIndex pensByStart_;
+  RunStartIndex linksByStart_;
 };

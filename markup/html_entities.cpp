@@ -19,7 +19,8 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, char16_t to) {
   text = std::move(out);
 }
 
-// Reads "&#123;" or "&#x7B;" at text[i]; returns its length, 0 when it is none.
+// Reads "&#123;" or "&#x7B;" at text[i] (surrogate halves included); returns its
+// length, 0 when it is none.
 size_t ReadNumericReference(std::u16string_view text, size_t i, uint32_t& value) {
   size_t p = i + 2;
   if (i + 2 >= text.size() || text[i + 1] != u'#') return 0;
@@ -37,10 +38,35 @@ size_t ReadNumericReference(std::u16string_view text, size_t i, uint32_t& value)
     if (v > 0x10FFFF) return 0;
   }
   if (p >= text.size() || p == digitsStart || v == 0) return 0;
-  // A lone surrogate is no character; the reference stays as written.
-  if (v >= 0xD800 && v <= 0xDFFF) return 0;
   value = static_cast<uint32_t>(v);
   return p + 1 - i;
+}
+
+bool IsHighSurrogate(uint32_t v) { return v >= 0xD800 && v <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
+
+// Reads the character referenced at text[i]: one reference, or two that carry
+// the halves of a surrogate pair. A lone half is no character. Returns the length
+// read, 0 when there is none.
+size_t ReadReferencedCharacter(std::u16string_view text, size_t i, std::u16string& out) {
+  uint32_t value = 0;
+  const size_t n = ReadNumericReference(text, i, value);
+  if (n == 0 || IsLowSurrogate(value)) return 0;
+  if (IsHighSurrogate(value)) {
+    uint32_t low = 0;
+    const size_t m = (i + n < text.size() && text[i + n] == u'&') ? ReadNumericReference(text, i + n, low) : 0;
+    if (m == 0 || !IsLowSurrogate(low)) return 0;
+    out.push_back(static_cast<char16_t>(value));
+    out.push_back(static_cast<char16_t>(low));
+    return n + m;
+  }
+  if (value >= 0x10000) {
+    out.push_back(static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(value));
+  }
+  return n;
 }
 
 }  // namespace
@@ -84,14 +110,7 @@ std::u16string HtmlDecodeEntities(std::u16string_view text) {
         i += 6;
         continue;
       }
-      uint32_t value = 0;
-      if (size_t n = ReadNumericReference(t, i, value)) {
-        if (value >= 0x10000) {
-          out.push_back(static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)));
-          out.push_back(static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
-        } else {
-          out.push_back(static_cast<char16_t>(value));
-        }
+      if (size_t n = ReadReferencedCharacter(t, i, out)) {
         i += n;
         continue;
       }

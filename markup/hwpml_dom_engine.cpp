@@ -103,12 +103,13 @@ class BuilderWalker : public pugi::xml_tree_walker {
 
 }  // namespace
 
-void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out) {
+void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out,
+                       bool trimEnds) {
   HwpmlInlineBuilder builder(kDomTextReserve);
   // The library's walk is iterative, so deep nesting cannot exhaust the stack.
   BuilderWalker walker(builder);
   doc.root().traverse(walker);
-  builder.Finish(expected, out);
+  builder.Finish(expected, out, trimEnds);
 }
 
 bool ParseHwpmlFragmentDom(std::u16string_view raw, std::u16string_view expected, HwpmlParseResult& out,

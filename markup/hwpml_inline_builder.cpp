@@ -25,6 +25,10 @@ constexpr std::string_view kPenEndWords[] = {"markpenend", "markpen_end", "endma
                                              "highlightend", "highlight_end", "hiliteend",
                                              "hilite_end"};
 constexpr char16_t kPenNoColor[] = u"(markpen)";
+// Inline glyph marks, rendered as the host's text shows them.
+constexpr char16_t kNoBreakSpace = u'\u00A0';
+constexpr char16_t kFixedWidthSpace = u'\u3000';
+constexpr char16_t kHyphenGlyph = u'-';
 constexpr char16_t kLinkNoTarget[] = u"(hyperlink)";
 
 std::string_view FirstNonEmpty(const HwpmlAttributes& a, std::initializer_list<std::string_view> names) {
@@ -83,6 +87,13 @@ bool ContainsLowerAscii(std::string_view text, std::string_view lower) {
   return false;
 }
 
+// The character a glyph element (already classified as one) stands for.
+char16_t GlyphOf(std::string_view name) {
+  if (EqualsLowerAscii(name, "nbspace")) return kNoBreakSpace;
+  if (EqualsLowerAscii(name, "fwspace")) return kFixedWidthSpace;
+  return kHyphenGlyph;
+}
+
 void AppendLower(std::string& out, std::string_view text) {
   for (char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
 }
@@ -123,7 +134,11 @@ HwpmlInlineBuilder::Kind HwpmlInlineBuilder::Classify(std::string_view name) {
       if (EqualsLowerAscii(n, "text") || EqualsLowerAscii(n, "body") || EqualsLowerAscii(n, "para"))
         return Kind::kContainer;
       break;
-    case 7: if (EqualsLowerAscii(n, "section")) return Kind::kContainer; break;
+    case 5: if (EqualsLowerAscii(n, "hypen")) return Kind::kGlyph; break;  // the format's own spelling
+    case 7:
+      if (EqualsLowerAscii(n, "section")) return Kind::kContainer;
+      if (EqualsLowerAscii(n, "nbspace") || EqualsLowerAscii(n, "fwspace")) return Kind::kGlyph;
+      break;
     case 8: if (EqualsLowerAscii(n, "fieldend")) return Kind::kFieldEnd; break;
     case 9: if (EqualsLowerAscii(n, "linebreak")) return Kind::kBreak; break;
     case 10: if (EqualsLowerAscii(n, "fieldbegin")) return Kind::kFieldBegin; break;
@@ -188,6 +203,26 @@ void HwpmlInlineBuilder::AppendCodePoint(int code, int charPrId) {
     units[0] = static_cast<char16_t>(code);
     Append(std::u16string_view(units, 1), charPrId);
   }
+}
+
+void HwpmlInlineBuilder::AppendCharCode(int code, int charPrId) {
+  const size_t length = result_.visibleText.size();
+  if (code >= 0xD800 && code <= 0xDBFF) {
+    pendingHigh_ = static_cast<char16_t>(code);
+    pendingHighAt_ = length;
+    pendingHighId_ = charPrId;
+    return;
+  }
+  const char16_t high = pendingHigh_;
+  pendingHigh_ = 0;
+  // The low half completes the character only right after its high half.
+  if (code >= 0xDC00 && code <= 0xDFFF) {
+    if (high == 0 || pendingHighAt_ != length) return;
+    const char16_t pair[2] = {high, static_cast<char16_t>(code)};
+    Append(std::u16string_view(pair, 2), pendingHighId_);
+    return;
+  }
+  AppendCodePoint(code, charPrId);
 }
 
 void HwpmlInlineBuilder::HandleMarkpen(std::string_view name, const HwpmlAttributes& attributes,
@@ -273,6 +308,11 @@ void HwpmlInlineBuilder::StartElement(std::string_view name, const HwpmlAttribut
     case Kind::kTab:
       if (!atStart) Append(u"\t", frame.charPrId);
       break;
+    case Kind::kGlyph: {
+      const char16_t glyph = GlyphOf(name);
+      Append(std::u16string_view(&glyph, 1), frame.charPrId);
+      break;
+    }
     case Kind::kMarkpen: HandleMarkpen(name, attributes, frame); break;
     case Kind::kFieldBegin: HandleFieldBegin(attributes); break;
     case Kind::kStringParam: HandleStringParam(attributes); break;
@@ -308,13 +348,13 @@ void HwpmlInlineBuilder::EndElement() {
   if (frames_.empty()) return;
   Frame frame = frames_.back();
   frames_.pop_back();
-  if (frame.kind == Kind::kChar && !frame.hasText && frame.code >= 0) AppendCodePoint(frame.code, frame.charPrId);
+  if (frame.kind == Kind::kChar && !frame.hasText && frame.code >= 0) AppendCharCode(frame.code, frame.charPrId);
   if (frame.selfPen >= 0 && static_cast<size_t>(frame.selfPen) < pens_.size()) ClosePen(frame.selfPen);
 }
 
-void HwpmlInlineBuilder::Finish(std::u16string_view expected, HwpmlParseResult& out) {
+void HwpmlInlineBuilder::Finish(std::u16string_view expected, HwpmlParseResult& out, bool trimEnds) {
   bool linkOpen = false;
   for (const OpenField& f : fields_) linkOpen = linkOpen || f.hyperlink;
-  FinishHwpmlParse(result_, expected, !pens_.empty(), linkOpen);
+  FinishHwpmlParse(result_, expected, !pens_.empty(), linkOpen, trimEnds);
   out = std::move(result_);
 }

@@ -40,10 +40,10 @@ class HwpmlInlineBuilder {
   // The innermost open element closes.
   void EndElement();
   // Applies the finishing steps against the expected text and moves the result out.
-  void Finish(std::u16string_view expected, HwpmlParseResult& out);
+  void Finish(std::u16string_view expected, HwpmlParseResult& out, bool trimEnds = true);
 
  private:
-  enum class Kind : uint8_t { kOther, kContainer, kChar, kT, kBreak, kTab, kMarkpen, kFieldBegin,
+  enum class Kind : uint8_t { kOther, kContainer, kChar, kT, kBreak, kTab, kGlyph, kMarkpen, kFieldBegin,
                               kStringParam, kFieldEnd };
   struct Frame {
     Kind kind;
@@ -62,6 +62,8 @@ class HwpmlInlineBuilder {
   // Records the text appended since `from` under the id.
   void AppendRun(size_t from, int charPrId);
   void AppendCodePoint(int code, int charPrId);
+  // A `char` code: a high surrogate waits for the low half of the next code.
+  void AppendCharCode(int code, int charPrId);
   void HandleMarkpen(std::string_view name, const HwpmlAttributes& attributes, Frame& frame);
   void HandleFieldBegin(const HwpmlAttributes& attributes);
   void HandleStringParam(const HwpmlAttributes& attributes);
@@ -73,4 +75,9 @@ class HwpmlInlineBuilder {
   size_t skipDepth_ = 0;  // open elements of a subtree that is not rendered
   std::vector<OpenPen> pens_;
   std::vector<OpenField> fields_;
+  // The high half of a code point split over two `char` codes, with the text
+  // length and id it was read at; 0 when none waits.
+  char16_t pendingHigh_ = 0;
+  size_t pendingHighAt_ = 0;
+  int pendingHighId_ = -1;
 };

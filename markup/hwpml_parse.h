@@ -22,8 +22,11 @@ struct HwpmlParseContext {
 // refers to the buffer, which must outlive it. False with the warning code on failure.
 bool LoadHwpmlDocument(std::u16string_view raw, Utf8Buffer& buffer, pugi::xml_document& doc,
                        std::u16string& warning);
-// Walks a loaded document as one fragment; always succeeds.
-void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out);
+// Walks a loaded document as one fragment; always succeeds. The document cache
+// keeps the white space at the ends (`trimEnds` false): a unit may begin or end
+// with a no-break space that the host shows.
+void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out,
+                       bool trimEnds = true);
 
 // The DOM engine. With a ready cache and a raw text that is empty or the cached
 // document text, the cached DOM is walked instead of parsing again.

@@ -56,31 +56,52 @@ std::set<int> DistinctCharPrIds(const std::vector<HwpmlRunRef>& runs) {
   return ids;
 }
 
+namespace {
+
+// Sets whether the text matches and, when the expected text occurs in it exactly
+// once, cuts the text and the runs to that occurrence.
+void MatchExpected(HwpmlParseResult& r, std::u16string_view expected) {
+  r.textMatchesUnit = r.visibleText == expected;
+  if (r.textMatchesUnit || expected.empty() || r.visibleText.empty()) return;
+  const size_t p = r.visibleText.find(expected);
+  if (p == std::u16string::npos || r.visibleText.find(expected, p + 1) != std::u16string::npos ||
+      p + expected.size() > r.visibleText.size())
+    return;
+  const int start = static_cast<int>(p), end = static_cast<int>(p + expected.size());
+  r.visibleText = std::u16string(expected);
+  ClipHwpmlRuns(r, start, end);
+  r.textMatchesUnit = true;
+  SetWarningIfNone(r.warning, kWarnSuperstringTrimmed);
+}
+
+}  // namespace
+
 void FinishHwpmlParse(HwpmlParseResult& r, std::u16string_view expected, bool markpenOpen,
-                      bool hyperlinkOpen) {
+                      bool hyperlinkOpen, bool trimEnds) {
   if (markpenOpen) SetWarningIfNone(r.warning, kWarnMarkpenOpen);
   if (hyperlinkOpen) SetWarningIfNone(r.warning, kWarnHyperlinkOpen);
 
   const int length = static_cast<int>(r.visibleText.size());
   int lo = 0, hi = length;
-  while (lo < hi && IsUnicodeWhitespace(r.visibleText[lo])) ++lo;
-  while (hi > lo && IsUnicodeWhitespace(r.visibleText[hi - 1])) --hi;
-  if (lo != 0 || hi != length) {
+  while (trimEnds && lo < hi && IsUnicodeWhitespace(r.visibleText[lo])) ++lo;
+  while (trimEnds && hi > lo && IsUnicodeWhitespace(r.visibleText[hi - 1])) --hi;
+  HwpmlParseResult untrimmed;
+  const bool trimmed = lo != 0 || hi != length;
+  if (trimmed) {
+    if (!expected.empty()) untrimmed = r;
     r.visibleText = r.visibleText.substr(lo, hi - lo);
     ClipHwpmlRuns(r, lo, hi);
   }
 
   r.parseOk = true;
-  r.textMatchesUnit = r.visibleText == expected;
-  if (!r.textMatchesUnit && !expected.empty() && !r.visibleText.empty()) {
-    size_t p = r.visibleText.find(expected);
-    if (p != std::u16string::npos && r.visibleText.find(expected, p + 1) == std::u16string::npos &&
-        p + expected.size() <= r.visibleText.size()) {
-      const int start = static_cast<int>(p), end = static_cast<int>(p + expected.size());
-      r.visibleText = std::u16string(expected);
-      ClipHwpmlRuns(r, start, end);
-      r.textMatchesUnit = true;
-      SetWarningIfNone(r.warning, kWarnSuperstringTrimmed);
+  MatchExpected(r, expected);
+  // The host keeps no-break spaces at a paragraph's ends while the trim drops
+  // them: a unit that has them is looked for in the text before the trim.
+  if (!r.textMatchesUnit && trimmed && !expected.empty()) {
+    MatchExpected(untrimmed, expected);
+    if (untrimmed.textMatchesUnit) {
+      untrimmed.parseOk = true;
+      r = std::move(untrimmed);
     }
   }
 

@@ -12,6 +12,7 @@ void ClipHwpmlRuns(HwpmlParseResult& result, int lo, int hi, bool mergeTouching 
 // The ids >= 0 of the run references.
 std::set<int> DistinctCharPrIds(const std::vector<HwpmlRunRef>& runs);
 // Finishing steps shared by both engines: open-stack warnings (given by the
-// caller), trim, superstring trim, match test and coverage warnings.
+// caller), trim, superstring trim, match test and coverage warnings. Without
+// `trimEnds` the white space at the ends stays (and no run is clipped).
 void FinishHwpmlParse(HwpmlParseResult& result, std::u16string_view expected, bool markpenOpen,
-                      bool hyperlinkOpen);
+                      bool hyperlinkOpen, bool trimEnds = true);

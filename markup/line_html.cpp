@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "markup/html_entities.h"
 #include "markup/hwpml_normalize.h"
+#include "markup/unicode_letter.h"
 
 namespace {
 
@@ -20,8 +21,12 @@ std::u16string_view TrimBlanks(std::u16string_view t) {
   return t;
 }
 
-bool IsNameChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+// An attribute name found at `at` is only a name of its own when no letter (of
+// any script), digit, "_" or "-" precedes it: "data-style" is not "style".
+bool ContinuesName(std::u16string_view text, size_t at) {
+  if (at == 0) return false;
+  const char16_t c = text[at - 1];
+  return (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || IsUnicodeLetterBefore(text, at);
 }
 
 std::u16string Hex(uint32_t c) { return Format16(u"#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -90,7 +95,7 @@ std::u16string GetTagAttribute(std::u16string_view tag, std::u16string_view name
   if (name.empty()) return {};
   const std::u16string lowerTag = AsciiLowerText(tag), lowerName = AsciiLowerText(name);
   for (size_t at = lowerTag.find(lowerName); at != std::u16string::npos; at = lowerTag.find(lowerName, at + 1)) {
-    if (at > 0 && IsNameChar(lowerTag[at - 1])) continue;
+    if (ContinuesName(lowerTag, at)) continue;
     size_t p = at + lowerName.size();
     while (p < tag.size() && IsBlank(tag[p])) ++p;
     if (p >= tag.size() || tag[p] != u'=') continue;

@@ -13,8 +13,10 @@ bool FlagText(const std::u16string& type) {
   return !type.empty() && !EqualsIgnoreAsciiCase(type, u"none");
 }
 
+// A character shape's colour. The host writes 4294967295 for "no colour" (the
+// shade of nearly every shape), which must not become white.
 bool ColorOf(const std::u16string& text, uint32_t& color) {
-  if (text.empty() || EqualsIgnoreAsciiCase(text, u"none")) return false;
+  if (text.empty() || NormalizeColorText(text) == u"none") return false;
   return ParseColorValue(text, color);
 }
 

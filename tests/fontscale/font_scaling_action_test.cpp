@@ -78,7 +78,7 @@ TEST(RunFontScaling, MessagesAndHostCallsForEveryOutcome) {
       {"no char shapes", Doc(u""), +1, 1,
        u"Font Size Up failed.\r\n\r\nNo char-shape definitions with font heights were found in the document.",
        MessageIcon::Error, false, true},
-      {"all at the limit", Doc(u"<CHARSHAPE Height=\"400\"/><charPr height=\"0\"/>"), -1, 1,
+      {"all at the limit", Doc(u"<CHARSHAPE Height=\"400\"/><CHARSHAPE Height=\"300\"/><charPr height=\"0\"/>"), -1, 1,
        u"Font Size Down made no changes because all mapped font sizes are already at the limit for this direction.",
        MessageIcon::Information, false, false},
       {"import refused", Doc(u"<CHARSHAPE Height=\"1000\"/>"), -1, 0,

@@ -4,6 +4,7 @@
 #include "markup/charpr_reader.h"
 #include "markup/doc_cache.h"
 #include "markup/hwpml_parse.h"
+#include "markup/style_spans.h"
 
 using namespace markup_test;
 
@@ -149,6 +150,8 @@ TEST(Lm3DocCache, SlicesMoveForwardAndRestart) {
   }
 }
 
+// A fragment parse with no text, or with the cached text, walks the cached DOM
+// instead of parsing again; any other text is parsed on its own.
 TEST(Lm3DocCache, FragmentParseWalksTheCachedDom) {
   Lm3DocCache cache;
   std::u16string warning;
@@ -158,14 +161,66 @@ TEST(Lm3DocCache, FragmentParseWalksTheCachedDom) {
   HwpmlParseContext context{&cache, &parses};
   for (const std::u16string& raw : {std::u16string(), text}) {
     HwpmlParseResult r;
-    ASSERT_TRUE(ParseHwpmlFragmentDom(raw, u"", r, nullptr, &context));
-    EXPECT_EQ(r, cache.DocumentParse());
+    ASSERT_TRUE(ParseHwpmlFragmentDom(raw, u"beta", r, nullptr, &context));
+    EXPECT_EQ(U8(r.visibleText), "beta");
+    EXPECT_TRUE(r.textMatchesUnit);
+    EXPECT_EQ(U8(r.warning), "hwpml_visible_superstring_trimmed");
+    EXPECT_EQ(RunsText(r), "[0,4):1");
   }
   EXPECT_EQ(parses, 0);
+  HwpmlParseResult other;
+  ASSERT_TRUE(ParseHwpmlFragmentDom(Doc("<P><TEXT><CHAR>gamma</CHAR></TEXT></P>"), u"gamma", other, nullptr, &context));
+  EXPECT_EQ(U8(other.visibleText), "gamma");
+  EXPECT_EQ(parses, 1);
   cache.Reset();
   EXPECT_FALSE(cache.Ready());
   EXPECT_EQ(cache.Document(), nullptr);
   EXPECT_EQ(cache.SearchPosition(), 0);
+}
+
+// Nested marker pens: the parse closes the inner pen first, and a slice keeps
+// that order, so the overlay colours the inner text with the inner pen in LM3
+// exactly as in LM2's fragment parse.
+TEST(Lm3DocCache, NestedPensKeepTheParseOrder) {
+  const std::string paragraph =
+      "<P><TEXT CharShape=\"0\"><CHAR>a<MARKPENBEGIN Color=\"255\"/>b<MARKPENBEGIN Color=\"65280\"/>c"
+      "<MARKPENEND/>d<MARKPENEND/>e</CHAR></TEXT></P>";
+  Lm3DocCache cache;
+  std::u16string warning;
+  ASSERT_TRUE(cache.EnsureReady(true, true, ExportText(DocWithHead("<P><TEXT><CHAR>lead</CHAR></TEXT></P>" + paragraph)),
+                                warning));
+  HwpmlParseResult slice, fragment;
+  ASSERT_TRUE(cache.TakeSlice(u"abcde", slice, warning));
+  ASSERT_TRUE(ParseHwpmlFragmentScanner(DocWithHead(paragraph), u"abcde", fragment));
+  EXPECT_EQ(PensText(fragment), "[2,3):#00FF00 [1,4):#FF0000");
+  EXPECT_EQ(PensText(slice), PensText(fragment));
+  const std::string spans = "[0,1):{sz=10pt,fg=#000000} [1,2):{sz=10pt,fg=#000000,bg=#FF0000} "
+                            "[2,3):{sz=10pt,fg=#000000,bg=#00FF00} [3,4):{sz=10pt,fg=#000000,bg=#FF0000} "
+                            "[4,5):{sz=10pt,fg=#000000}";
+  EXPECT_EQ(U8(SpanListSummary(BuildStyleSpans(slice, cache.CharPrDefs()))), spans);
+  EXPECT_EQ(U8(SpanListSummary(BuildStyleSpans(fragment, cache.CharPrDefs()))), spans);
+}
+
+// Units whose host text holds glyph marks or a character written as two codes
+// are found in the document's visible text, also a no-break space at the very
+// start or end of the document, which the host keeps in the unit.
+TEST(Lm3DocCache, SlicesUnitsWithGlyphsAndSplitCodePoints) {
+  Lm3DocCache cache;
+  std::u16string warning;
+  ASSERT_TRUE(cache.EnsureReady(
+      true, true,
+      ExportText(DocWithHead("<P><TEXT CharShape=\"0\"><CHAR><NBSPACE/>10<NBSPACE/>km<FWSPACE/>A<HYPEN/>B</CHAR>"
+                             "</TEXT></P><P><TEXT CharShape=\"1\"><CHAR>x</CHAR><CHAR Code=\"55357\"/>"
+                             "<CHAR Code=\"56832\"/><CHAR><NBSPACE/></CHAR></TEXT></P>")),
+      warning));
+  struct Step { const char16_t* unit; std::string runs; };
+  for (const Step& s : {Step{u"\u00A010\u00A0km\u3000A-B", "[0,10):0"}, Step{u"x\U0001F600\u00A0", "[0,4):1"}}) {
+    SCOPED_TRACE(U8(s.unit));
+    HwpmlParseResult slice;
+    ASSERT_TRUE(cache.TakeSlice(s.unit, slice, warning)) << U8(warning);
+    EXPECT_EQ(warning, u"");
+    EXPECT_EQ(RunsText(slice), s.runs);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(EngineAgreement, GeneratedDocumentsAndFragments) {
       EXPECT_EQ(scanned, walked);
       EXPECT_FALSE(walked.markpenRuns.empty());
       EXPECT_FALSE(walked.hyperlinkRuns.empty());
+      for (char16_t glyph : {u'\u00A0', u'\u3000', u'-'})
+        EXPECT_NE(walked.visibleText.find(glyph), std::u16string::npos) << int(glyph);
 
       Lm3DocCache cache;
       std::u16string warning;
@@ -45,6 +47,7 @@ TEST(EngineAgreement, ParagraphFragmentsMatchDocumentSlices) {
   std::u16string warning;
   ASSERT_TRUE(cache.EnsureReady(true, true, [&](std::u16string& t) { t = g.document; return true; }, warning));
   size_t from = g.document.find(u"<P ");
+  int nestedPens = 0;
   for (const std::u16string& unit : g.units) {
     const size_t end = g.document.find(u"</P>", from) + 4;
     const std::u16string fragment =
@@ -59,7 +62,11 @@ TEST(EngineAgreement, ParagraphFragmentsMatchDocumentSlices) {
     EXPECT_EQ(RunsText(walked), RunsText(slice));
     EXPECT_EQ(PensText(walked), PensText(slice));
     EXPECT_EQ(LinksText(walked), LinksText(slice));
+    const auto& pens = walked.markpenRuns;
+    for (size_t i = 1; i < pens.size(); ++i)
+      if (pens[i].start <= pens[i - 1].start && pens[i - 1].end <= pens[i].end) ++nestedPens;
   }
+  EXPECT_GT(nestedPens, 0);
 }
 
 }  // namespace

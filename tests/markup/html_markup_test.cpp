@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "hwpml_test_support.h"
+#include "markup/charpr_reader.h"
 #include "markup/html_entities.h"
+#include "markup/hwpml_parse.h"
 #include "markup/line_html.h"
 #include "markup/style_spans.h"
 
@@ -30,6 +32,11 @@ TEST(HtmlEntities, EncodeAndDecode) {
       {u"a&nbsp;b&#65;&#x42;&#X43;", u"a&nbsp;b&#65;&#x42;&#X43;", u"a bABC"},
       {u"&#128512;", u"&#128512;", u"\U0001F600"},
       {u"&#0;&#1114112;&#x1G;&#;&#55296;", u"&#0;&#1114112;&#x1G;&#;&#55296;", u"&#0;&#1114112;&#x1G;&#;&#55296;"},
+      // A character written as the two halves of its surrogate pair.
+      {u"a&#55357;&#56832;b&#xD83D;&#xde00;", u"a&#55357;&#56832;b&#xD83D;&#xde00;", u"a\U0001F600b\U0001F600"},
+      // Lone, reversed or separated halves are no character and stay as written.
+      {u"&#56832;&#55357;|&#55357; &#56832;|&#55357;&#65;", u"&#56832;&#55357;|&#55357; &#56832;|&#55357;&#65;",
+       u"&#56832;&#55357;|&#55357; &#56832;|&#55357;A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.in));
@@ -90,6 +97,50 @@ TEST(StyleSpans, CharPrToStyleRounding) {
   EXPECT_FALSE(s.hasTextColor);
   EXPECT_TRUE(s.hasBackColor);
   EXPECT_EQ(s.backColor, 0x00FF00u);
+}
+
+// 4294967295 is the host's "no colour": the shade of nearly every character
+// shape. It must give no colour, never white.
+TEST(StyleSpans, CharPrToStyleReadsNoColourAsNone) {
+  struct Case { const char16_t* text; const char16_t* shade; std::string style; };
+  const Case cases[] = {
+      {u"4294967295", u"4294967295", "(none)"},
+      {u" 4294967295 ", u"NONE", "(none)"},
+      {u"0", u"4294967295", "fg=#000000"},
+      {u"4294967295", u"65535", "bg=#FFFF00"},
+      {u"16777215", u"16777215", "fg=#FFFFFF,bg=#FFFFFF"},  // a real white stays white
+      {u"#00ff00", u"", "fg=#00FF00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.text) + " / " + U8(c.shade));
+    CharPrDef def;
+    def.textColor = c.text;
+    def.shadeColor = c.shade;
+    EXPECT_EQ(U8(StyleSummary(CharPrToStyle(def))), c.style);
+  }
+}
+
+// The word processor's own files: no span, base style or line HTML gets a shade.
+TEST(StyleSpans, RealSamplesCarryNoShade) {
+  for (const char* file : {"osk_filter-hml.hml", "osk_filter-privacy.hml"}) {
+    SCOPED_TRACE(file);
+    const std::u16string raw = ReadSample(file);
+    ASSERT_FALSE(raw.empty()) << "sample missing from tests/fixtures/real";
+    CharPrMap defs;
+    ASSERT_TRUE(ReadCharPrDefs(raw, defs));
+    ASSERT_TRUE(defs.count(5));
+    EXPECT_EQ(defs[5].shadeColor, u"4294967295");
+    EXPECT_EQ(U8(StyleSummary(CharPrToStyle(defs[5]))), "sz=16pt,fg=#B5742E");
+    HwpmlParseResult parse;
+    ASSERT_TRUE(ParseHwpmlFragmentDom(raw, u"", parse));
+    const std::vector<StyledSpan> spans = BuildStyleSpans(parse, defs);
+    ASSERT_FALSE(spans.empty());
+    for (const StyledSpan& span : spans) EXPECT_FALSE(span.style.hasBackColor) << Spans({span});
+    const DominantStyle base = DominantSpanStyle(spans);
+    EXPECT_FALSE(base.style.hasBackColor);
+    const std::u16string html = BuildLineHtml(parse.visibleText, spans, base.style);
+    EXPECT_EQ(html.find(u"background-color"), std::u16string::npos);
+  }
 }
 
 TEST(StyleSpans, BuildMergesRunsAndOverlaysPens) {
@@ -204,6 +255,17 @@ TEST(LineHtml, VerifyAndDetect) {
   EXPECT_FALSE(HasFormattingMarkup(u"<br> <p>"));
   EXPECT_EQ(GetTagAttribute(u"span data-style=\"x\" style = 'color:#010203;&quot;'", u"style"), u"color:#010203;\"");
   EXPECT_EQ(GetTagAttribute(u"span style=x", u"style"), u"");
+  // A letter of any script before the name makes it part of another name.
+  struct Case { const char16_t* tag; const char16_t* value; };
+  const Case cases[] = {
+      {u"span \u00E9style=\"a\" style=\"b\"", u"b"},
+      {u"span \uD55Cstyle=\"a\"", u""},
+      {u"span \u0436style='a' x-style='c' _style='d' 9style='e'", u""},
+      {u"span \U00020000style=\"a\" \U0001F600style=\"b\"", u"b"},  // a CJK ideograph, then an emoji
+      {u"span \u3000style=\"a\"", u"a"},
+      {u"span \u00A0style=\"a\"", u"a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(U8(GetTagAttribute(c.tag, u"style")), U8(c.value)) << U8(c.tag);
   HtmlSpanStyle s;
   ParseCssStyle(u" COLOR : #0a0B0c ; background-color:#112233; font-size: 0pt; font-size:9PT; bogus", s);
   EXPECT_EQ(U8(StyleSummary(s)), "sz=9pt,fg=#0A0B0C,bg=#112233");
@@ -222,13 +284,8 @@ TEST(LineHtml, RoundTrip) {
   ParsedHtml p = ParseFormattedHtml(BuildLineHtml(text, spans, base));
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.plainText, text);
-  std::vector<StyledSpan> expected;
-  for (const StyledSpan& s : spans) {
-    HtmlSpanStyle relative = s.style;
-    relative.bold = 0;  // the base's own bold is not written
-    AppendSpan(expected, s.start, s.end, relative);
-  }
-  EXPECT_EQ(Spans(p.spans), Spans(expected));
+  // The base's own bold is not written, so the parse sees the spans relative to it.
+  EXPECT_EQ(Spans(p.spans), "[0,4):{(none)} [4,9):{i} [9,12):{(none)} [12,17):{sz=12pt,fg=#FF0000}");
 }
 
 }  // namespace

@@ -82,27 +82,45 @@ class Writer {
     return text;
   }
 
-  // A CHAR element whose text may carry a marker pen, a tab or a line break.
+  // A CHAR element whose text may carry a marker pen (sometimes with another
+  // nested inside), a tab, a line break or a glyph mark.
   std::string Char(const std::string& text, std::string& visible) {
     const size_t split = text.find(' ');
-    const int extra = Pick(6);
-    if (split == std::string::npos || extra > 2) {
+    const int extra = Pick(7);
+    if (split == std::string::npos || extra > 3) {
       visible += text;
       return "<CHAR>" + Escape(text) + "</CHAR>";
     }
     const std::string head = text.substr(0, split), rest = text.substr(split + 1);
     std::string out = "<CHAR>" + Escape(head);
     if (extra == 0) {
-      out += "<MARKPENBEGIN Color=\"" + std::to_string(65280 + Pick(3)) + "\"/> " + Escape(rest) + "<MARKPENEND/>";
+      out += "<MARKPENBEGIN Color=\"" + std::to_string(65280 + Pick(3)) + "\"/> " + Pen(rest) + "<MARKPENEND/>";
       visible += head + " " + rest;
     } else if (extra == 1) {
       out += "<TAB/>" + Escape(rest);
       visible += head + "\t" + rest;
-    } else {
+    } else if (extra == 2) {
       out += "<LINEBREAK/>" + Escape(rest);
       visible += head + " " + rest;
+    } else {
+      static constexpr const char* kGlyphs[][2] = {
+          {"NBSPACE", "\xC2\xA0"}, {"FWSPACE", "\xE3\x80\x80"}, {"HYPEN", "-"}};
+      const auto& glyph = kGlyphs[Pick(3)];
+      out += std::string("<") + glyph[0] + "/>" + Escape(rest);
+      visible += head + glyph[1] + rest;
     }
     return out + "</CHAR>";
+  }
+
+  // The text inside an open marker pen; half the time a second pen of another
+  // colour covers its second word.
+  std::string Pen(const std::string& text) {
+    const size_t split = text.find(' ');
+    if (split == std::string::npos || Pick(2) == 0) return Escape(text);
+    const size_t end = text.find(' ', split + 1);
+    const std::string inner = text.substr(split, end == std::string::npos ? std::string::npos : end - split);
+    return Escape(text.substr(0, split)) + "<MARKPENBEGIN Color=\"16711680\"/>" + Escape(inner) + "<MARKPENEND/>" +
+           (end == std::string::npos ? std::string() : Escape(text.substr(end)));
   }
 
   std::mt19937 rng_;

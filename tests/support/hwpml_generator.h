@@ -1,5 +1,6 @@
 // Generated HWPML2X documents for tests and benchmarks: paragraphs of mixed runs
-// with marker pens, hyperlinks, tabs, line breaks and escaped characters.
+// with marker pens (nested too), hyperlinks, tabs, line breaks, glyph marks and
+// escaped characters.
 #pragma once
 
 #include <cstdint>
