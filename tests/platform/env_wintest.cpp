@@ -53,9 +53,15 @@ TEST(Win32Environment, AppendsWholeWritesAndRefusesBadPaths) {
 }
 
 TEST(Win32Environment, ClocksAdvance) {
+  // Wine refreshes the tick count from its server, which lags on a loaded machine:
+  // wait for it to move rather than expecting a figure after one sleep.
   const uint64_t before = Env().TickCount64();
-  Env().SleepMs(20);
-  EXPECT_GE(Env().TickCount64(), before + 10);  // ordering only; no timing bound is asserted
+  uint64_t after = before;
+  for (int i = 0; i < 1000 && after == before; ++i) {
+    Env().SleepMs(10);
+    after = Env().TickCount64();
+  }
+  EXPECT_GT(after, before);
   const LocalTime now = Env().Now();
   EXPECT_GE(now.year, 2000);
   EXPECT_TRUE(now.month >= 1 && now.month <= 12);
