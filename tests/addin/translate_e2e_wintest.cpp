@@ -22,6 +22,7 @@
 #include "dochost/com_server_win32.h"
 #include "dochost/doc_builder.h"
 #include "dochost/document_host.h"
+#include "dochost/host_core.h"
 #include "hwp/doc_scan.h"
 #include "hwp/hwp_object.h"
 #include "service/reference_service.h"
