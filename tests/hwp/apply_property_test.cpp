@@ -31,8 +31,9 @@ constexpr int kNormalSeeds = 300;
 constexpr int kSoakSeeds = 5000;
 // With quirks, lines are refused rather than risked (a find that cannot be checked,
 // an insert that fakes success); of the lines that should change, at least this
-// share is written over all seeds (measured: see the test's printed figure).
-constexpr double kQuirkAppliedFloor = 0.0;
+// share is written over all seeds. Measured: 2112 of 2114 over the 300 seeds,
+// 20763 of 20770 over 3000.
+constexpr double kQuirkAppliedFloor = 0.995;
 
 const std::u16string kFragments[] = {
     u"alpha beta",  u"Same text",      u"Same text",  u"gamma",        u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5",
@@ -239,7 +240,7 @@ TEST(ApplyProperty, NeverWritesOverOtherTextOrAppends) {
   const double share = run.expected ? static_cast<double>(run.applied) / run.expected : 1.0;
   printf("apply property: %d seeds, %d failing, applied %ld of %ld lines (%.3f)\n", SeedCount(), run.failures,
          run.applied, run.expected, share);
-  EXPECT_GE(share, kQuirkAppliedFloor);
+  if (!std::getenv("LUMORA_SEED")) EXPECT_GE(share, kQuirkAppliedFloor);  // one seed is too few for a share
 }
 
 TEST(ApplyProperty, WithoutQuirksEveryChangedLineIsWritten) {

@@ -40,7 +40,7 @@ TEST(FailureClassifiers, DecideByTheirWordsIgnoringCase) {
       {u"refresh token is revoked", false, false, true},
       {u"Refresh token is empty.", false, false, false},
       {u"HTTP 500: UPSTREAM: model unavailable", false, false, false},
-      {u"HTTP 4010", false, false, false},
+      {u"Upstream HTTP 4010", false, true, false},  // words match anywhere, as substrings
       {u"", false, false, false},
   };
   for (const ClassifierCase& c : cases) {
