@@ -96,8 +96,9 @@ bool ResolveSelection(const LineMap& map, const SelectionArg& selection, HostRan
   int fromOffset = 0, toOffset = 0;
   if (!ResolvePoint(map, selection.from, false, range.from, fromOffset, error)) return false;
   if (!ResolvePoint(map, selection.to, true, range.to, toOffset, error)) return false;
-  if (selection.to.line < selection.from.line || (selection.to.line == selection.from.line && toOffset <= fromOffset)) {
-    error = "the selection is empty or runs backwards";
+  // TO before FROM is a selection made right to left, as a user may drag it.
+  if (selection.to.line == selection.from.line && toOffset == fromOffset) {
+    error = "the selection is empty";
     return false;
   }
   return true;

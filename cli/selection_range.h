@@ -26,8 +26,9 @@ struct HostRange {
 
 // Parses "FROM..TO"; false with a usage message.
 bool ParseSelectionArg(std::string_view text, SelectionArg& selection, std::string& error);
-// The host range of `selection` over the numbered lines of `map`; false when a line or
-// offset does not exist or the range runs backwards.
+// The host range of `selection` over the numbered lines of `map`, from FROM to TO (TO
+// may come first: a selection made right to left); false when a line or offset does
+// not exist or the range is empty.
 bool ResolveSelection(const LineMap& map, const SelectionArg& selection, HostRange& range, std::string& error);
 // The range of the first occurrence of `text` inside one numbered line.
 bool FindTextSelection(const LineMap& map, std::u16string_view text, HostRange& range, std::string& error);

@@ -128,9 +128,11 @@ class HwpAutomation : public RefCountedDispatch {
   HResult GetSelectedPos(InvokeKind, std::span<Variant> args, Variant* r) {
     if (args.size() < 6) return kDispEBadParamCount;
     for (size_t i = 0; i < 6; ++i) if (args[i].type != VarType::ByRef) return kDispETypeMismatch;
-    Position s, e;
-    bool ok = core_->SelectionRange(&s, &e);
-    if (!ok) s = e = Position{};
+    // The ends in the order they were made, as the word processor reports them: a
+    // selection dragged or found backwards comes back with its start after its end.
+    const bool ok = core_->HasSelection();
+    const Position s = ok ? core_->anchor : Position{};
+    const Position e = ok ? core_->caret : Position{};
     const int32_t values[6] = {s.list, s.para, s.pos, e.list, e.para, e.pos};
     for (size_t i = 0; i < 6; ++i) WriteOut(args[i], Variant::I4(values[i]));
     *r = Variant::Bool(ok);

@@ -67,7 +67,8 @@ bool HostCore::Find(std::u16string_view needle, bool backward, bool matchCase) {
     if (found == std::u16string::npos) continue;
     Position from{ref.list, ref.para, t.posOf[found]};
     Position to{ref.list, ref.para, t.posOf[found + key.size() - 1] + 1};
-    return Select(from, to);
+    // A backward search leaves the caret at the start of the match.
+    return backward ? Select(to, from) : Select(from, to);
   }
   return false;
 }

@@ -39,8 +39,6 @@ constexpr char16_t kSkipNoUnit[] = u"  skip: no unit mapped to this line in live
 constexpr char16_t kSkipLiveOnly[] = u"  skip: live-scan unit without an original line; refusing\r\n\r\n";
 constexpr char16_t kLiveElsewhere[] =
     u"  live-scan unit lies elsewhere (%ld,%ld) than the original (%ld,%ld); using original-collect\r\n";
-constexpr char16_t kScanElsewhere[] =
-    u"  locate by scan found another paragraph (%ld,%ld) than the original (%ld,%ld); refusing\r\n";
 constexpr char16_t kUnitSource[] = u"  unit source=%s\r\n";
 constexpr char16_t kSourceLive[] = u"live-scan";
 constexpr char16_t kSourceCollect[] = u"original-collect";
@@ -277,16 +275,13 @@ bool ApplyRun::Locate(int32_t line, LineUnit& unit) {
     winner.clear();
     LineUnit scanned;
     if (LocateLineByScan(hwp_, line, scanned, trace_)) {
-      // The scan counts lines in the document as it is now; a line found in another
-      // paragraph is another line, however alike its text.
-      if (scanned.list != unit.list || scanned.para != unit.para) {
-        AppendF(trace_, kScanElsewhere, L(scanned.list), L(scanned.para), L(unit.list), L(unit.para));
-      } else {
-        scanned.text = unit.text;
-        unit = std::move(scanned);
-        if (LocateUnitByPosSet(hwp_, unit, trace_, winner)) winner = kWinnerByScan;
-        else winner.clear();
-      }
+      // The line as the document numbers it now takes over; the selection still has
+      // to match the collected text exactly, so a moved line is written only where
+      // its text really is.
+      scanned.text = unit.text;
+      unit = std::move(scanned);
+      if (LocateUnitByPosSet(hwp_, unit, trace_, winner)) winner = kWinnerByScan;
+      else winner.clear();
     }
   }
   if (winner.empty() || winner == kWinnerNone) {

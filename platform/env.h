@@ -34,6 +34,11 @@ class Environment {
   virtual void DebuggerOutput(std::u16string_view text) = 0;
 };
 
+// The Windows log files for a module at `modulePath`: OpenAI_debug.log beside it
+// (when it has a directory), then the fixed one in C:\Windows\Temp. A module that
+// itself lies in C:\Windows\Temp names that file twice.
+std::vector<std::u16string> Win32DebugLogFiles(const std::optional<std::u16string>& modulePath);
+
 // The process-wide environment: the platform's, unless a test installed another.
 Environment& Env();
 Environment* SetEnvironmentOverride(Environment* env);

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr DWORD kModulePathUnits = 260;
-constexpr char16_t kLogFileName[] = u"OpenAI_debug.log";
-constexpr char16_t kFixedLogFile[] = u"C:\\Windows\\Temp\\OpenAI_debug.log";
 
 std::wstring ToWide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 std::u16string FromWide(const wchar_t* s, size_t n) { return std::u16string(s, s + n); }
@@ -74,14 +72,7 @@ class Win32Environment final : public Environment {
   }
 
   std::vector<std::u16string> DebugLogFiles() override {
-    std::vector<std::u16string> files;
-    if (auto path = ModulePath()) {
-      const size_t slash = path->rfind(u'\\');
-      if (slash != std::u16string::npos && slash > 0)
-        files.push_back(path->substr(0, slash) + u"\\" + kLogFileName);
-    }
-    files.push_back(kFixedLogFile);
-    return files;
+    return Win32DebugLogFiles(ModulePath());
   }
 
   bool AppendToFile(std::u16string_view path, std::string_view bytes) override {

@@ -40,6 +40,12 @@ std::optional<uint32_t> RegValueDword(const RegValue& value) {
   return v;
 }
 
+std::optional<RegValue> RegistryStore::GetValue(std::u16string_view key, std::u16string_view name) {
+  RegRead read = ReadValue(key, name);
+  if (read.code != kRegOk) return std::nullopt;
+  return std::move(read.value);
+}
+
 namespace {
 std::atomic<RegistryStore*> g_override{nullptr};
 }

@@ -28,6 +28,20 @@ std::optional<std::u16string> RegValueText(const RegValue& value);
 // The value of a REG_DWORD of exactly four bytes; nullopt otherwise.
 std::optional<uint32_t> RegValueDword(const RegValue& value);
 
+// Outcome codes of reads and deletes, as the registry gives them: success, "not
+// found" for a missing key or value, or any other code for a store that exists but
+// could not be read or changed (access denied, a broken store).
+inline constexpr long kRegOk = 0;            // ERROR_SUCCESS
+inline constexpr long kRegNotFound = 2;      // ERROR_FILE_NOT_FOUND
+inline constexpr long kRegAccessDenied = 5;  // ERROR_ACCESS_DENIED
+inline constexpr long kRegCorrupt = 1015;    // ERROR_REGISTRY_CORRUPT
+
+struct RegRead {
+  long code = kRegNotFound;
+  RegValue value;             // the value when code is kRegOk; its type alone when bytesFailed
+  bool bytesFailed = false;   // the value was found, but reading its bytes failed
+};
+
 class RegistryStore {
  public:
   virtual ~RegistryStore() = default;
@@ -35,12 +49,17 @@ class RegistryStore {
   virtual bool KeyExists(std::u16string_view key) = 0;
   // Opens or creates the key (and its parents).
   virtual bool CreateKey(std::u16string_view key) = 0;
-  // nullopt when the key or the value does not exist.
-  virtual std::optional<RegValue> GetValue(std::u16string_view key, std::u16string_view name) = 0;
+  // The value, or why there is none: kRegNotFound, or the store's error code.
+  virtual RegRead ReadValue(std::u16string_view key, std::u16string_view name) = 0;
   // Creates the key when needed; replaces an existing value atomically.
   virtual bool SetValue(std::u16string_view key, std::u16string_view name, const RegValue& value) = 0;
+  // kRegOk when the value existed and was removed, kRegNotFound when there was none,
+  // otherwise the store's error code.
+  virtual long RemoveValue(std::u16string_view key, std::u16string_view name) = 0;
+  // nullopt when the value does not exist or cannot be read.
+  std::optional<RegValue> GetValue(std::u16string_view key, std::u16string_view name);
   // True when the value existed and was removed.
-  virtual bool DeleteValue(std::u16string_view key, std::u16string_view name) = 0;
+  bool DeleteValue(std::u16string_view key, std::u16string_view name) { return RemoveValue(key, name) == kRegOk; }
   // Removes the key with its whole subtree; true when it existed.
   virtual bool DeleteTree(std::u16string_view key) = 0;
   virtual std::vector<std::u16string> ValueNames(std::u16string_view key) = 0;

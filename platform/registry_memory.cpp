@@ -39,13 +39,13 @@ class MemoryRegistry final : public RegistryStore {
     AddKey(Trimmed(key));
     return true;
   }
-  std::optional<RegValue> GetValue(std::u16string_view key, std::u16string_view name) override {
+  RegRead ReadValue(std::u16string_view key, std::u16string_view name) override {
     std::lock_guard lock(mutex_);
     auto k = keys_.find(KeyPath(key));
-    if (k == keys_.end()) return std::nullopt;
+    if (k == keys_.end()) return {};
     auto v = k->second.values.find(Fold(name));
-    if (v == k->second.values.end()) return std::nullopt;
-    return v->second.value;
+    if (v == k->second.values.end()) return {};
+    return {kRegOk, v->second.value};
   }
   bool SetValue(std::u16string_view key, std::u16string_view name, const RegValue& value) override {
     std::lock_guard lock(mutex_);
@@ -53,10 +53,10 @@ class MemoryRegistry final : public RegistryStore {
     k.values[Fold(name)] = Named{std::u16string(name), value};
     return true;
   }
-  bool DeleteValue(std::u16string_view key, std::u16string_view name) override {
+  long RemoveValue(std::u16string_view key, std::u16string_view name) override {
     std::lock_guard lock(mutex_);
     auto k = keys_.find(KeyPath(key));
-    return k != keys_.end() && k->second.values.erase(Fold(name)) > 0;
+    return k != keys_.end() && k->second.values.erase(Fold(name)) > 0 ? kRegOk : kRegNotFound;
   }
   bool DeleteTree(std::u16string_view key) override {
     std::lock_guard lock(mutex_);

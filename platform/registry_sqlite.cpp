@@ -39,7 +39,8 @@ class Statement {
                       static_cast<int>(b.size()), SQLITE_TRANSIENT);
     return *this;
   }
-  bool Step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+  bool Step() { return StepCode() == SQLITE_ROW; }
+  int StepCode() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
   bool Run() { return stmt_ && sqlite3_step(stmt_) == SQLITE_DONE; }
   std::string Text(int col) {
     const auto* p = sqlite3_column_text(stmt_, col);
@@ -81,13 +82,16 @@ class SqliteRegistry final : public RegistryStore {
     std::lock_guard lock(mutex_);
     return Transaction([&] { return AddKey(Trimmed(key)); });
   }
-  std::optional<RegValue> GetValue(std::u16string_view key, std::u16string_view name) override {
+  RegRead ReadValue(std::u16string_view key, std::u16string_view name) override {
     std::lock_guard lock(mutex_);
-    if (!db_) return std::nullopt;
+    if (!db_) return {kRegAccessDenied};
     Statement q(db_, "SELECT type, data FROM vals WHERE key=? AND folded=?");
     q.Bind(1, Fold(Trimmed(key))).Bind(2, Fold(name));
-    if (!q.Step()) return std::nullopt;
-    return RegValue{static_cast<RegType>(q.Int(0)), q.Blob(1)};
+    switch (q.StepCode()) {
+      case SQLITE_ROW: return {kRegOk, RegValue{static_cast<RegType>(q.Int(0)), q.Blob(1)}};
+      case SQLITE_DONE: return {kRegNotFound};
+      default: return {kRegCorrupt};  // not a database, damaged, locked past the timeout
+    }
   }
   bool SetValue(std::u16string_view key, std::u16string_view name, const RegValue& value) override {
     std::lock_guard lock(mutex_);
@@ -99,12 +103,13 @@ class SqliteRegistry final : public RegistryStore {
                  .Bind(4, static_cast<int64_t>(value.type)).BindBlob(5, value.data).Run();
     });
   }
-  bool DeleteValue(std::u16string_view key, std::u16string_view name) override {
+  long RemoveValue(std::u16string_view key, std::u16string_view name) override {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
+    if (!db_) return kRegAccessDenied;
     const bool ok = Statement(db_, "DELETE FROM vals WHERE key=? AND folded=?")
                         .Bind(1, Fold(Trimmed(key))).Bind(2, Fold(name)).Run();
-    return ok && sqlite3_changes(db_) > 0;
+    if (!ok) return kRegCorrupt;
+    return sqlite3_changes(db_) > 0 ? kRegOk : kRegNotFound;
   }
   bool DeleteTree(std::u16string_view key) override {
     std::lock_guard lock(mutex_);

@@ -22,10 +22,11 @@ std::wstring NameArg(std::u16string_view name) { return std::wstring(name.begin(
 
 std::u16string FromWide(const wchar_t* s, size_t n) { return std::u16string(s, s + n); }
 
-UniqueHKey OpenKey(std::u16string_view key, REGSAM access) {
+UniqueHKey OpenKey(std::u16string_view key, REGSAM access, LSTATUS* status = nullptr) {
   UniqueHKey k;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, KeyArg(key).c_str(), 0, access, k.Put()) != ERROR_SUCCESS)
-    k.Reset();
+  const LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, KeyArg(key).c_str(), 0, access, k.Put());
+  if (rc != ERROR_SUCCESS) k.Reset();
+  if (status) *status = rc;
   return k;
 }
 
@@ -45,24 +46,27 @@ class Win32Registry final : public RegistryStore {
     return static_cast<bool>(CreateOrOpenKey(key, KEY_READ | KEY_WRITE));
   }
 
-  std::optional<RegValue> GetValue(std::u16string_view key, std::u16string_view name) override {
-    UniqueHKey k = OpenKey(key, KEY_QUERY_VALUE);
-    if (!k) return std::nullopt;
+  RegRead ReadValue(std::u16string_view key, std::u16string_view name) override {
+    LSTATUS rc = ERROR_SUCCESS;
+    UniqueHKey k = OpenKey(key, KEY_QUERY_VALUE, &rc);
+    if (!k) return {static_cast<long>(rc)};
     const std::wstring n = NameArg(name);
     DWORD type = 0;
     DWORD size = 0;
-    LSTATUS rc = RegQueryValueExW(k.Get(), n.c_str(), nullptr, &type, nullptr, &size);
+    rc = RegQueryValueExW(k.Get(), n.c_str(), nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return {static_cast<long>(rc)};
     std::vector<uint8_t> data;
     // The value may grow between the size query and the read; ask again until it fits.
-    while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+    do {
       data.resize(size);
       rc = RegQueryValueExW(k.Get(), n.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &size);
-      if (rc == ERROR_SUCCESS) {
-        data.resize(size);
-        return RegValue{static_cast<RegType>(type), std::move(data)};
-      }
+    } while (rc == ERROR_MORE_DATA);
+    if (rc == ERROR_SUCCESS) {
+      data.resize(size);
+      return {kRegOk, RegValue{static_cast<RegType>(type), std::move(data)}};
     }
-    return std::nullopt;
+    if (rc == ERROR_FILE_NOT_FOUND) return {kRegNotFound};  // deleted in between
+    return {static_cast<long>(rc), RegValue{static_cast<RegType>(type), {}}, true};
   }
 
   bool SetValue(std::u16string_view key, std::u16string_view name, const RegValue& value) override {
@@ -77,9 +81,11 @@ class Win32Registry final : public RegistryStore {
                           buffer.data(), static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
   }
 
-  bool DeleteValue(std::u16string_view key, std::u16string_view name) override {
-    UniqueHKey k = OpenKey(key, KEY_SET_VALUE);
-    return k && RegDeleteValueW(k.Get(), NameArg(name).c_str()) == ERROR_SUCCESS;
+  long RemoveValue(std::u16string_view key, std::u16string_view name) override {
+    LSTATUS rc = ERROR_SUCCESS;
+    UniqueHKey k = OpenKey(key, KEY_SET_VALUE, &rc);
+    if (!k) return static_cast<long>(rc);
+    return static_cast<long>(RegDeleteValueW(k.Get(), NameArg(name).c_str()));
   }
 
   bool DeleteTree(std::u16string_view key) override {

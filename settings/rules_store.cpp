@@ -15,26 +15,31 @@ constexpr char16_t kEncodeFailed[] = u"Failed to encode redaction payload as UTF
 constexpr char16_t kEncryptFailed[] = u"Redaction payload encryption failed (code %lu).";
 constexpr char16_t kWriteFailed[] = u"Could not write encrypted redaction rules.";
 constexpr char16_t kResetFailed[] = u"Could not reset encrypted redaction rules (code %ld).";
-constexpr long kErrorInvalidData = 13;    // a value of the wrong type
-constexpr long kErrorAccessDenied = 5;    // a value that stays after its deletion
+constexpr char16_t kReadBlobFailed[] = u"Could not read redaction rules registry blob.";
+constexpr long kErrorInvalidData = 13;  // a value of the wrong type
 
 }  // namespace
 
 bool LoadRedactionRules(RedactionRules& rules, std::u16string& error) {
   if (!Registry().CreateKey(kRedactKey)) return error = kOpenKeyFailed, false;
-  const std::optional<RegValue> value = Registry().GetValue(kRedactKey, kRulesValueName);
-  if (!value) {
+  // Only a value that is not there means "no rules": one that cannot be read must
+  // not quietly turn redaction off.
+  const RegRead read = Registry().ReadValue(kRedactKey, kRulesValueName);
+  if (read.code == kRegNotFound) {
     rules = RedactionRules{};
     return true;
   }
-  if (value->type != RegType::Binary) return error = Format16(kReadValueFailed, kErrorInvalidData), false;
-  if (value->data.empty()) {
+  if (read.code != kRegOk && !read.bytesFailed) return error = Format16(kReadValueFailed, read.code), false;
+  const RegValue& value = read.value;
+  if (value.type != RegType::Binary) return error = Format16(kReadValueFailed, kErrorInvalidData), false;
+  if (read.bytesFailed) return error = kReadBlobFailed, false;
+  if (value.data.empty()) {
     rules = RedactionRules{};
     return true;
   }
   std::vector<uint8_t> plain;
   uint32_t code = 0;
-  if (!Protector().Unprotect(value->data, AsciiBytes(kRulesEntropy), kProtectUiForbidden, plain, code)) {
+  if (!Protector().Unprotect(value.data, AsciiBytes(kRulesEntropy), kProtectUiForbidden, plain, code)) {
     return error = Format16(kDecryptFailed, static_cast<unsigned long>(code)), false;
   }
   const std::string_view utf8(reinterpret_cast<const char*>(plain.data()), plain.size());
@@ -64,7 +69,7 @@ bool SaveRedactionRules(const RedactionRules& rules, std::u16string& error) {
 
 bool ResetRedactionRules(std::u16string& error) {
   if (!Registry().CreateKey(kRedactKey)) return error = kOpenKeyFailed, false;
-  if (Registry().DeleteValue(kRedactKey, kRulesValueName)) return true;
-  if (!Registry().GetValue(kRedactKey, kRulesValueName)) return true;  // it was not there
-  return error = Format16(kResetFailed, kErrorAccessDenied), false;
+  const long code = Registry().RemoveValue(kRedactKey, kRulesValueName);
+  if (code == kRegOk || code == kRegNotFound) return true;
+  return error = Format16(kResetFailed, code), false;
 }

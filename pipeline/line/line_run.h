@@ -23,6 +23,7 @@ struct SelectionAnalysis {
   bool exactPath = false;        // a short run of text inside one paragraph
   bool tableNavigation = false;  // a cell-navigation action is available
   bool tableContext = false;
+  bool crossesParagraph = false;  // the host's range spans a paragraph break
   bool scanOk = false;
   std::u16string scanError;
   std::vector<LineUnit> units;

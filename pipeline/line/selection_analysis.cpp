@@ -105,17 +105,26 @@ void CollectTableFragments(CHwpObject& hwp, SelectionAnalysis& a) {
   if (a.fragments.empty() && (!a.scanOk || a.units.size() > 1 || HasBreakOrTab(text))) RunTableProbe(hwp, a);
 }
 
-void CaptureSelection(CHwpObject& hwp, SelectionAnalysis& a) {
+void ScanSelection(CHwpObject& hwp, SelectionAnalysis& a) {
   std::u16string scanLog;
   a.scanError = RunGuarded([&] { a.scanOk = SelectionScan(hwp, a.units, &scanLog); }, kScanGuard);
   if (!a.scanError.empty()) a.scanOk = false;
-  if (!GetSelectedText(hwp, &a.selectedText)) {
-    a.selectedText.clear();
-    for (const LineUnit& u : a.units) {
-      if (!a.selectedText.empty()) a.selectedText += u"\r\n";
-      a.selectedText += u.text;
-    }
+}
+
+// Without the host's export the scanned paragraphs stand in, one per line.
+std::u16string JoinedUnitTexts(const std::vector<LineUnit>& units) {
+  std::u16string joined;
+  for (const LineUnit& u : units) {
+    if (!joined.empty()) joined += u"\r\n";
+    joined += u.text;
   }
+  return joined;
+}
+
+// The scan drops the selection; the table probe and the exact path need it back.
+void RestoreSelection(CHwpObject& hwp, const HwpPos& start, const HwpPos& end) {
+  if (start.list != end.list || !hwp.SetPos(start)) return;
+  hwp.SelectText(start.para, start.pos, end.para, end.pos);
 }
 
 }  // namespace
@@ -148,8 +157,10 @@ SelectionDecision DecideSelection(const SelectionFacts& f) {
     if (f.fragments.size() > 1) d.multiCell = true;
     else d.tableContext = f.unitCount >= 2 && f.tableNavigation;
   }
+  // A selection over a paragraph break must never be replaced as one snippet: the
+  // break would go with it and two paragraphs would become one.
   d.exactPath = f.scanOk && !NormalizeForCompare(text).empty() && !d.multiCell && !d.tableContext &&
-                f.fragments.size() <= 1 && f.unitCount <= 1 && !HasBreakOrTab(text);
+                f.fragments.size() <= 1 && f.unitCount <= 1 && !HasBreakOrTab(text) && !f.crossesParagraph;
   return d;
 }
 
@@ -160,12 +171,18 @@ void AnalyseSelection(CHwpObject& hwp, SelectionAnalysis& a) {
   hwp.GetPos(&a.caret);
   HwpPos start, end;
   const bool haveRange = GetSelectionRange(hwp, &start, &end, nullptr);
+  if (haveRange) OrderRange(start, end);
+  a.crossesParagraph = haveRange && (start.list != end.list || start.para != end.para);
   a.tableNavigation = TableNavigationAvailable(hwp);
-  CaptureSelection(hwp, a);
+  // Read before the scan moves the caret: afterwards the host has no selection left
+  // to export, and the paragraph breaks inside it would be lost.
+  const bool textRead = GetSelectedText(hwp, &a.selectedText);
+  ScanSelection(hwp, a);
+  if (haveRange) RestoreSelection(hwp, start, end);
+  if (!textRead) a.selectedText = JoinedUnitTexts(a.units);
   if (a.tableNavigation) CollectTableFragments(hwp, a);
-  // The scan moves the caret; the exact path writes over the user's selection.
-  if (haveRange && hwp.SetPos(start)) hwp.SelectText(start.para, start.pos, end.para, end.pos);
-  const SelectionDecision d = DecideSelection({a.scanOk, a.units.size(), a.tableNavigation, a.selectedText, a.fragments});
+  const SelectionDecision d = DecideSelection(
+      {a.scanOk, a.units.size(), a.tableNavigation, a.selectedText, a.fragments, a.crossesParagraph});
   a.tableContext = d.tableContext;
   a.exactPath = d.exactPath;
   if (!a.exactPath && !a.scanError.empty()) DebugLog(a.scanError);

@@ -20,6 +20,7 @@ struct SelectionFacts {
   bool tableNavigation = false;
   std::u16string selectedText;
   std::vector<std::u16string> fragments;
+  bool crossesParagraph = false;  // the host's range starts and ends in different paragraphs
 };
 struct SelectionDecision {
   bool multiCell = false;

@@ -103,7 +103,7 @@ std::u16string BuildSnippetPrompt(std::u16string_view targetLanguage, std::u16st
   const std::u16string selected(selectedText);
   const std::u16string suffix(TrimWhiteSpace(promptSuffix));
   if (suffix.empty()) {
-    const std::u16string language(TrimWhiteSpace(targetLanguage));
+    const std::u16string language(targetLanguage);
     return Format16(kLanguagePrompt, language.c_str(), placeholder.c_str(), selected.c_str());
   }
   std::u16string prompt = Format16(kInstructionPrompt, placeholder.c_str()) + suffix;
@@ -130,8 +130,8 @@ void TranslateSnippet(LineRun& run) {
       placeholders = std::move(redacted.placeholders);
     }
   }
-  selected = NormalizeForCompare(selected);
-  if (selected.empty()) return FailRun(run, kTranslateTitle, kEmptyAfterNormalization);
+  // The text goes out as selected: its edge spaces are part of what the reply replaces.
+  if (NormalizeForCompare(selected).empty()) return FailRun(run, kTranslateTitle, kEmptyAfterNormalization);
   if (TrimWhiteSpace(suffix).empty() && TrimWhiteSpace(run.settings.targetLanguage).empty())
     return FailRun(run, kTranslateTitle, kBlankLanguage);
   run.progress.Stage(0, 1, kTranslatingStage);

@@ -76,7 +76,9 @@ std::optional<std::pair<int, int>> OrderedPath(const std::vector<LineUnit>& unit
   struct Step { long cost; size_t unit; int previous; };
   std::vector<std::vector<Step>> steps;
   for (const std::vector<size_t>& list : candidates) {
-    if (list.empty()) continue;
+    // A cell found nowhere leaves no path through every cell: the cluster would
+    // cover only the matched cells and the others would stay untranslated.
+    if (list.empty()) return std::nullopt;
     std::vector<Step> row;
     for (size_t b : list) {
       if (steps.empty()) {

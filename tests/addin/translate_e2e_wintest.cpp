@@ -20,12 +20,15 @@
 #include "support/addin_dll_win32.h"
 #include "common/text.h"
 #include "dochost/com_server_win32.h"
+#include "dochost/doc_builder.h"
 #include "dochost/document_host.h"
+#include "dochost/host_core.h"
 #include "hwp/doc_scan.h"
 #include "hwp/hwp_object.h"
 #include "service/reference_service.h"
 #include "settings/settings.h"
 #include "support/demo_document.h"
+#include "support/paragraph_edge_cases.h"
 #include "ui/progress_model.h"
 
 namespace {
@@ -261,6 +264,59 @@ TEST_P(TranslateEndToEnd, RegisterTranslateAndScaleThroughPerformAction) {
   EXPECT_EQ(Heights(host_.SaveXml()), (std::vector<std::string>{"1000", "1800", "1200", "1000", "900"}));
   EXPECT_EQ(NumberedLines(host_), lumora_test::kDemoLinesTranslated);
 }
+
+// The paragraph-edge table through PerformAction and COM, in fake mode: the DLL's
+// selection scan and find fallback see the ends as the host reports them, reversed
+// for a selection made right to left.
+class ParagraphEdgesThroughCom : public testing::TestWithParam<lumora_test::EdgeCase> {
+ protected:
+  void SetUp() override {
+    dll_ = lumora_test::LoadAddinDllBesideTestProgram();
+    ASSERT_NE(dll_, nullptr) << "LumoraHWP.dll did not load";
+    auto query = reinterpret_cast<QueryUserActionInterfaceFn>(
+        reinterpret_cast<void*>(GetProcAddress(dll_, "QueryUserActionInterface")));
+    ASSERT_NE(query, nullptr);
+    module_ = query();
+    ASSERT_NE(module_, nullptr);
+    savedSettings_ = LoadSettings();
+    OpenAISettings settings = savedSettings_;
+    settings.model = u"__fake__";
+    SaveSettings(settings);
+  }
+  void TearDown() override {
+    SaveSettings(savedSettings_);
+    if (dll_) FreeLibrary(dll_);
+  }
+
+  HMODULE dll_ = nullptr;
+  ILumoraHWPModule* module_ = nullptr;
+  OpenAISettings savedSettings_;
+};
+
+TEST_P(ParagraphEdgesThroughCom, KeepParagraphsAndUnselectedLines) {
+  const lumora_test::EdgeCase& c = GetParam();
+  dochost::DocumentHost host;
+  host.SetDocument(dochost::MakeDocument(lumora_test::kEdgeDocument));
+  const size_t paragraphs = host.Doc().lists[0].paras.size();
+  ASSERT_TRUE(host.Core().Select({0, c.anchorPara, c.anchorPos}, {0, c.caretPara, c.caretPos}));
+  IDispatch* hwp = dochost::ExportAsComDispatch(host.HwpObject().get());
+  ASSERT_NE(hwp, nullptr);
+  WindowWatcher watcher(ArtifactPath(L"paragraph_edges_progress.png"));
+  EXPECT_EQ(module_->PerformAction(kTranslateId, hwp), 1);
+  watcher.Stop();
+  hwp->Release();
+  for (const std::wstring& box : watcher.MessageBoxes()) ADD_FAILURE() << "message box: " << Narrow(box);
+  EXPECT_EQ(host.Doc().lists[0].paras.size(), paragraphs);
+  DispatchPtr dispatch = host.HwpObject();
+  CHwpObject object(dispatch.get());
+  std::vector<std::u16string> lines;
+  for (const LineUnit& u : BuildLineMap(object).units) lines.push_back(u.text);
+  ASSERT_EQ(lines.size(), c.expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(Utf16ToUtf8(lines[i]), Utf16ToUtf8(c.expected[i])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParagraphEdgesThroughCom, testing::ValuesIn(lumora_test::ParagraphEdgeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Schemes, TranslateEndToEnd, testing::Values(Scheme::Http, Scheme::Https),
                          [](const testing::TestParamInfo<Scheme>& info) { return lumora_test::SchemeName(info.param); });

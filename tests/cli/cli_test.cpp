@@ -94,7 +94,7 @@ TEST_F(CliTest, BadInputsAndSelectionsAreRunErrorsThatWriteNothing) {
       {{"translate", cli.Path("absent.hml"), "-o", out}, "absent.hml"},
       {{"translate", demo, "-o", out, "--select", "99..100"}, "no Line-99 (it has 13 lines"},
       {{"translate", demo, "-o", out, "--select", "3:50..4"}, "offset 50 is past the end of Line-3"},
-      {{"translate", demo, "-o", out, "--select", "3:5..3:2"}, "runs backwards"},
+      {{"translate", demo, "-o", out, "--select", "3:5..3:5"}, "the selection is empty"},
       {{"translate", demo, "-o", out, "--select", "8..9"}, "different text lists"},
       {{"translate", demo, "-o", out, "--select-text", "no such words"}, "was not found inside any one line"},
   };

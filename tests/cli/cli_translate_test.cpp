@@ -104,6 +104,36 @@ TEST_F(CliTranslateTest, SelectionAcrossAParagraphBreakKeepsTheUnselectedEnds) {
   }
 }
 
+// Selections at paragraph edges, also made right to left (TO before FROM): the
+// document keeps its lines, and only the touched line changes.
+TEST_F(CliTranslateTest, SelectionsAtParagraphEdgesNeverMergeLines) {
+  struct Case {
+    const char* select;
+    std::string line1;
+    std::string line2;
+  };
+  const std::string line1 = "Line-1: 분기 보고서: Lumora 번역 데모", line2 = SplitLines(kDemoLines)[2];
+  const Case cases[] = {
+      {"1:0..2:0", "Line-1: [FAKE] 분기 보고서: Lumora 번역 데모", line2},
+      {"2:0..1:0", "Line-1: [FAKE] 분기 보고서: Lumora 번역 데모", line2},
+      {"1:7..2:0", "Line-1: 분기 보고서: [FAKE] Lumora 번역 데모", line2},
+      {"2:0..1:7", "Line-1: 분기 보고서: [FAKE] Lumora 번역 데모", line2},
+      {"1:20..2:5", line1, "Line-2: [FAKE] 이 문서는 Lumora 번역기를 보여 주기 위한 예제입니다. It mixes Korean and English."},
+      {"1:3..1:8", "Line-1: 분기 [FAKE] 보고서: Lumora 번역 데모", line2},
+  };
+  cli.env["LUMORA_FAKE_TRANSLATION"] = "1";
+  const std::vector<std::string> before = SplitLines(kDemoLines);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    const CliResult r = cli.Run({"translate", DemoDocumentPath(), "-o", Output(), "--select", c.select});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> expected = before;
+    expected[1] = c.line1;
+    expected[2] = c.line2;
+    EXPECT_EQ(SplitLines(OutputLines()), expected);
+  }
+}
+
 // Redaction rules imported through the tool: the e-mail address never reaches the
 // service and comes back unchanged in the document.
 TEST_F(CliTranslateTest, RedactedTextNeverReachesTheServiceAndIsRestored) {

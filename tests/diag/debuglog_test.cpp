@@ -114,11 +114,28 @@ TEST_F(DebugLogTest, EmptyPathsAreSkipped) {
   EXPECT_EQ(File(u"/logs/only.log"), "[2026-03-04 05:06:07.008] x\r\n");
 }
 
-TEST_F(DebugLogTest, SameFileTwiceGetsTheLineTwice) {
-  // The module may itself sit in the fixed log directory.
-  env_.env().logFiles = {u"/logs/same.log", u"/logs/same.log"};
+TEST(DebugLogFiles, BesideTheModuleThenTheFixedOne) {
+  const std::u16string fixed = u"C:\\Windows\\Temp\\OpenAI_debug.log";
+  const struct {
+    std::optional<std::u16string> module;
+    std::vector<std::u16string> files;
+  } cases[] = {
+      {u"C:\\Program Files\\Hnc\\Addins\\LumoraHWP.dll",
+       {u"C:\\Program Files\\Hnc\\Addins\\OpenAI_debug.log", fixed}},
+      {u"C:\\Windows\\Temp\\LumoraHWP.dll", {fixed, fixed}},
+      {u"LumoraHWP.dll", {fixed}},
+      {u"\\LumoraHWP.dll", {fixed}},
+      {std::nullopt, {fixed}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Win32DebugLogFiles(c.module), c.files) << Utf16ToUtf8(c.module.value_or(u"-"));
+}
+
+TEST_F(DebugLogTest, ModuleInTheFixedDirectoryGetsEveryLineTwice) {
+  env_.env().logFiles = Win32DebugLogFiles(u"C:\\Windows\\Temp\\LumoraHWP.dll");
   WriteLogLine(u"x");
-  EXPECT_EQ(File(u"/logs/same.log"), "[2026-03-04 05:06:07.008] x\r\n[2026-03-04 05:06:07.008] x\r\n");
+  EXPECT_EQ(env_.env().files.size(), 1u);
+  EXPECT_EQ(File(u"C:\\Windows\\Temp\\OpenAI_debug.log"),
+            "[2026-03-04 05:06:07.008] x\r\n[2026-03-04 05:06:07.008] x\r\n");
 }
 
 TEST(DebugLogLinux, GoesToTheStateDirectoryOnly) {

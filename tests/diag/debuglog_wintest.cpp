@@ -61,13 +61,24 @@ TEST_P(DebugLogWin32, SwitchDecidesWhatReachesBothFiles) {
 INSTANTIATE_TEST_SUITE_P(Cases, DebugLogWin32, testing::ValuesIn(debuglog_cases::SwitchCases()),
                          debuglog_cases::CaseName);
 
-TEST(DebugLogFiles, AreBesideTheModuleAndInTheWindowsTemp) {
-  const auto files = Env().DebugLogFiles();
-  const auto module = Env().ModulePath();
-  ASSERT_TRUE(module.has_value());
-  ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0], module->substr(0, module->rfind(u'\\')) + u"\\OpenAI_debug.log");
-  EXPECT_EQ(files[1], u"C:\\Windows\\Temp\\OpenAI_debug.log");
+// The code is linked into this test program, so its log lands beside the program.
+TEST(DebugLogFiles, LineReachesTheFileBesideTheModuleAndTheWindowsTemp) {
+  wchar_t program[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+  const std::filesystem::path beside = std::filesystem::path(program).parent_path() / L"OpenAI_debug.log";
+  const std::wstring besideWide = beside.wstring();
+  const std::u16string besidePath(besideWide.begin(), besideWide.end());
+  const std::u16string fixedPath = u"C:\\Windows\\Temp\\OpenAI_debug.log";
+  for (const std::u16string& path : {besidePath, fixedPath}) DeleteFileW(std::wstring(path.begin(), path.end()).c_str());
+  ResetDebugLogSwitchForTesting();
+  Registry().SetValue(kDebugSwitchKey, u"EnableDebug", RegDword(1));
+  DebugLog(u"where does this go \u00e9");
+  Registry().DeleteTree(kDebugSwitchKey);
+  ResetDebugLogSwitchForTesting();
+  for (const std::u16string& path : {besidePath, fixedPath}) {
+    const std::string text = ReadFile(path);
+    EXPECT_TRUE(text.ends_with("] where does this go \xC3\xA9\r\n")) << Utf16ToUtf8(path) << ": " << text;
+  }
 }
 
 }  // namespace

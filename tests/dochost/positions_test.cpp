@@ -47,13 +47,13 @@ TEST_F(Positions, SelectTextSelectsWithinTheCaretList) {
   EXPECT_EQ(Call(hwp.get(), u"GetTextFile", {Str(u"UNICODE"), Str(u"saveblock")}).value.text, u"world");
   EXPECT_EQ(CaretOf(hwp.get()), (Pos3{0, 0, 11}));
 
-  // Right to left: GetSelectedPos reports it in document order.
+  // Right to left: GetSelectedPos reports the ends in the order they were made.
   ASSERT_TRUE(IsTrue(Call(hwp.get(), u"SelectText", {I4(2), I4(2), I4(0), I4(6)})));
   Variant out[6];
   std::vector<Variant> refs;
   for (auto& v : out) { v = I4(-9); refs.push_back(Variant::Ref(&v)); }
   ASSERT_TRUE(IsTrue(Call(hwp.get(), u"GetSelectedPos", refs)));
-  const int64_t want[6] = {0, 0, 6, 0, 2, 2};
+  const int64_t want[6] = {0, 2, 2, 0, 0, 6};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(out[i].number, want[i]) << i;
     EXPECT_EQ(out[i].type, VarType::I4);

@@ -1,8 +1,10 @@
 // The applier never writes over the wrong text and never appends: against seeded
 // documents on the document host with random quirks, every paragraph ends up as
 // its original text or exactly its prepared replacement, and the applied count is
-// the number of paragraphs that changed. LUMORA_SOAK=1 runs thousands of seeds;
-// LUMORA_SEED=n replays one seed and LUMORA_TRIAL_TRACE=1 prints the trace of a failure.
+// the number of paragraphs that changed. It also does its work: without quirks
+// every line whose replacement differs is written; with quirks at least the floor
+// below is. LUMORA_SOAK=1 runs thousands of seeds; LUMORA_SEED=n replays one seed
+// and LUMORA_TRIAL_TRACE=1 prints the trace of a failure.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +29,11 @@ using Snapshot = std::map<ParaKey, std::u16string>;
 
 constexpr int kNormalSeeds = 300;
 constexpr int kSoakSeeds = 5000;
+// With quirks, lines are refused rather than risked (a find that cannot be checked,
+// an insert that fakes success); of the lines that should change, at least this
+// share is written over all seeds. Measured: 2112 of 2114 over the 300 seeds,
+// 20763 of 20770 over 3000.
+constexpr double kQuirkAppliedFloor = 0.995;
 
 const std::u16string kFragments[] = {
     u"alpha beta",  u"Same text",      u"Same text",  u"gamma",        u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5",
@@ -120,8 +127,15 @@ Snapshot TakeSnapshot(const dochost::DocumentHost& host) {
 
 std::string Show(const std::u16string& s) { return "\"" + Utf16ToUtf8(s) + "\""; }
 
-// Runs one seed; an empty result means the property held.
-std::string RunTrial(uint32_t seed) {
+struct TrialResult {
+  std::string fault;  // empty when the property held
+  int applied = 0;
+  int expected = 0;  // lines whose prepared replacement differs from their text
+};
+
+// Runs one seed, with the seed's random quirks or without any.
+TrialResult RunTrial(uint32_t seed, bool withQuirks) {
+  TrialResult result;
   std::mt19937 rng(seed);
   dochost::DocumentHost host;
   host.SetDocument(MakeTrialDocument(rng));
@@ -132,19 +146,24 @@ std::string RunTrial(uint32_t seed) {
   const LineMap truth = BuildLineMap(hwp);
   std::map<ParaKey, const LineUnit*> lineAt;
   for (const LineUnit& u : truth.units)
-    if (!lineAt.emplace(ParaKey{u.list, u.para}, &u).second) return "two lines in one paragraph";
+    if (!lineAt.emplace(ParaKey{u.list, u.para}, &u).second) return {"two lines in one paragraph"};
 
   dochost::Quirks quirks = RandomQuirks(rng, seed);
+  if (!withQuirks) quirks = dochost::Quirks{};
   dochost::Quirks collectQuirks = quirks;
   collectQuirks.movePosScanFailPercent = 0;  // keeps the numbering of the collected map exact
   collectQuirks.scanErrorAfter = -1;
   host.SetQuirks(collectQuirks);
   const LineMap collected = BuildLineMap(hwp);
-  if (collected.text != truth.text) return "collected map differs from the map without quirks";
+  if (collected.text != truth.text) return {"collected map differs from the map without quirks"};
 
   LineTextMap updates;
   for (const LineUnit& u : collected.units)
-    if (Roll(rng, 3) != 0) updates[u.line] = RandomTranslation(rng, u.text);
+    if (Roll(rng, 3) != 0) {
+      updates[u.line] = RandomTranslation(rng, u.text);
+      const std::u16string prepared = PrepareReplacement(updates[u.line], u.text);
+      if (!prepared.empty() && prepared != u.text) ++result.expected;
+    }
   if (Roll(rng, 4) == 0) updates[static_cast<int32_t>(collected.units.size()) + 1] = u"beyond the last line";
 
   const Snapshot before = TakeSnapshot(host);
@@ -173,7 +192,9 @@ std::string RunTrial(uint32_t seed) {
   if (applied != changed) fault << "applied=" << applied << " changed=" << changed << "; ";
   if (!fault.str().empty() && std::getenv("LUMORA_TRIAL_TRACE"))
     printf("%s\n", Utf16ToUtf8(ReadApplyChunked(kApplyLastRun, u"Trace")).c_str());
-  return fault.str();
+  result.fault = fault.str();
+  result.applied = applied;
+  return result;
 }
 
 // LUMORA_SOAK=1 runs the soak; a larger number is taken as the seed count.
@@ -184,22 +205,51 @@ int SeedCount() {
   return asked > 1 ? asked : kSoakSeeds;
 }
 
-TEST(ApplyProperty, NeverWritesOverOtherTextOrAppends) {
+struct SeedRun {
+  int failures = 0;
+  long applied = 0;
+  long expected = 0;
+};
+
+// Runs the seeds (or the one of LUMORA_SEED); `check` adds a fault of its own.
+template <class Check>
+SeedRun RunSeeds(bool withQuirks, Check check) {
   lumora_test::ScopedRegistry registry;
   if (std::getenv("LUMORA_TRIAL_TRACE")) registry.store().SetValue(kDebugSwitchKey, u"EnableDebug", RegDword(1));
   ResetDebugLogSwitchForTesting();
-  const int seeds = SeedCount();
-  int failures = 0;
+  SeedRun run;
   const char* only = std::getenv("LUMORA_SEED");
-  for (int seed = only ? std::atoi(only) : 1; seed <= (only ? std::atoi(only) : seeds) && failures < 5; ++seed) {
-    const std::string fault = RunTrial(static_cast<uint32_t>(seed));
-    if (!fault.empty()) {
-      ++failures;
-      ADD_FAILURE() << "seed " << seed << ": " << fault;
+  const int first = only ? std::atoi(only) : 1;
+  const int last = only ? first : SeedCount();
+  for (int seed = first; seed <= last && run.failures < 5; ++seed) {
+    TrialResult trial = RunTrial(static_cast<uint32_t>(seed), withQuirks);
+    if (trial.fault.empty()) trial.fault = check(trial);
+    run.applied += trial.applied;
+    run.expected += trial.expected;
+    if (!trial.fault.empty()) {
+      ++run.failures;
+      ADD_FAILURE() << "seed " << seed << ": " << trial.fault;
     }
   }
-  printf("apply property: %d seeds, %d failing\n", seeds, failures);
   ResetDebugLogSwitchForTesting();
+  return run;
+}
+
+TEST(ApplyProperty, NeverWritesOverOtherTextOrAppends) {
+  const SeedRun run = RunSeeds(true, [](const TrialResult&) { return std::string(); });
+  const double share = run.expected ? static_cast<double>(run.applied) / run.expected : 1.0;
+  printf("apply property: %d seeds, %d failing, applied %ld of %ld lines (%.3f)\n", SeedCount(), run.failures,
+         run.applied, run.expected, share);
+  if (!std::getenv("LUMORA_SEED")) EXPECT_GE(share, kQuirkAppliedFloor);  // one seed is too few for a share
+}
+
+TEST(ApplyProperty, WithoutQuirksEveryChangedLineIsWritten) {
+  const SeedRun run = RunSeeds(false, [](const TrialResult& t) {
+    if (t.applied == t.expected) return std::string();
+    return "applied " + std::to_string(t.applied) + " of " + std::to_string(t.expected) + " lines";
+  });
+  EXPECT_GT(run.expected, 0);
+  EXPECT_EQ(run.applied, run.expected);
 }
 
 }  // namespace

@@ -139,6 +139,21 @@ inline void MissingKeys(RegistryStore& store, const std::u16string& root) {
   EXPECT_FALSE(store.KeyExists(missing));  // reading never creates
 }
 
+// Reads and deletes say why nothing came back: a missing key or value is "not found".
+inline void ReportsMissingAsNotFound(RegistryStore& store, const std::u16string& root) {
+  ASSERT_TRUE(store.SetValue(root, u"Here", RegBinary({7})));
+  const RegRead found = store.ReadValue(root, u"HERE");
+  EXPECT_EQ(found.code, kRegOk);
+  EXPECT_EQ(found.value, RegBinary({7}));
+  EXPECT_FALSE(found.bytesFailed);
+  EXPECT_EQ(store.ReadValue(root, u"Absent").code, kRegNotFound);
+  EXPECT_EQ(store.ReadValue(root + u"\NoKey", u"Here").code, kRegNotFound);
+  EXPECT_EQ(store.RemoveValue(root + u"\NoKey", u"Here"), kRegNotFound);
+  EXPECT_EQ(store.RemoveValue(root, u"Absent"), kRegNotFound);
+  EXPECT_EQ(store.RemoveValue(root, u"Here"), kRegOk);
+  EXPECT_EQ(store.ReadValue(root, u"Here").code, kRegNotFound);
+}
+
 inline void ReplacesTypes(RegistryStore& store, const std::u16string& root) {
   ASSERT_TRUE(store.SetValue(root, u"V", RegDword(7)));
   ASSERT_TRUE(store.SetValue(root, u"V", RegSz(u"seven")));
@@ -152,6 +167,7 @@ inline const std::vector<Case>& All() {
       {"DeletesValues", DeletesValues},   {"DeletesTrees", DeletesTrees},
       {"Enumerates", Enumerates},         {"CreatesKeysWithParents", CreatesKeysWithParents},
       {"MissingKeys", MissingKeys},       {"ReplacesTypes", ReplacesTypes},
+      {"ReportsMissingAsNotFound", ReportsMissingAsNotFound},
   };
   return cases;
 }

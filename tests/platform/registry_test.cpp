@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/registry_sqlite.h"
@@ -63,6 +64,26 @@ TEST_F(SqliteRegistryFile, UnopenableFileFailsEveryCall) {
   EXPECT_FALSE(store->CreateKey(u"K"));
   EXPECT_FALSE(store->GetValue(u"K", u"V").has_value());
   EXPECT_FALSE(store->DeleteTree(u"K"));
+  // Unreadable is not missing: callers must not take it for "no value".
+  EXPECT_EQ(store->ReadValue(u"K", u"V").code, kRegAccessDenied);
+  EXPECT_EQ(store->RemoveValue(u"K", u"V"), kRegAccessDenied);
+}
+
+TEST_F(SqliteRegistryFile, DamagedFileIsUnreadableNotEmpty) {
+  const std::string path = dir_ + "/registry.sqlite3";
+  {
+    auto store = MakeSqliteRegistry(path);
+    ASSERT_TRUE(store->SetValue(u"K", u"V", RegDword(1)));
+  }
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  const std::string garbage(4096, 'x');  // overwrites the header and the first page
+  std::fwrite(garbage.data(), 1, garbage.size(), f);
+  std::fclose(f);
+  auto store = MakeSqliteRegistry(path);
+  EXPECT_EQ(store->ReadValue(u"K", u"V").code, kRegCorrupt);
+  EXPECT_EQ(store->RemoveValue(u"K", u"V"), kRegCorrupt);
+  EXPECT_FALSE(store->GetValue(u"K", u"V").has_value());
 }
 
 TEST(RegistryFileLocation, FollowsTheConfigurationDirectory) {

@@ -95,4 +95,63 @@ TEST_F(RulesStoreTest, ResetDeletesTheValueAndAcceptsAMissingOne) {
   EXPECT_TRUE(LoadRedactionRules(rules, error));
 }
 
+// The memory store whose rules value exists but cannot be read or deleted.
+class BrokenRulesRegistry final : public RegistryStore {
+ public:
+  explicit BrokenRulesRegistry(RegistryStore& inner) : inner_(inner) {}
+  RegRead read{kRegAccessDenied};
+  long removeCode = kRegAccessDenied;
+
+  bool KeyExists(std::u16string_view key) override { return inner_.KeyExists(key); }
+  bool CreateKey(std::u16string_view key) override { return inner_.CreateKey(key); }
+  RegRead ReadValue(std::u16string_view key, std::u16string_view name) override {
+    return name == kRulesValueName ? read : inner_.ReadValue(key, name);
+  }
+  bool SetValue(std::u16string_view key, std::u16string_view name, const RegValue& value) override {
+    return inner_.SetValue(key, name, value);
+  }
+  long RemoveValue(std::u16string_view key, std::u16string_view name) override {
+    return name == kRulesValueName ? removeCode : inner_.RemoveValue(key, name);
+  }
+  bool DeleteTree(std::u16string_view key) override { return inner_.DeleteTree(key); }
+  std::vector<std::u16string> ValueNames(std::u16string_view key) override { return inner_.ValueNames(key); }
+  std::vector<std::u16string> SubkeyNames(std::u16string_view key) override { return inner_.SubkeyNames(key); }
+
+ private:
+  RegistryStore& inner_;
+};
+
+// A rules value that cannot be read is an error, never "no rules": the actions then
+// ask before sending anything unredacted.
+TEST_F(RulesStoreTest, UnreadableValueIsAnErrorNotNoRules) {
+  BrokenRulesRegistry broken(registry_.store());
+  RegistryStore* previous = SetRegistryOverride(&broken);
+  struct ReadCase {
+    const char* name;
+    RegRead read;
+    std::u16string error;
+  } cases[] = {
+      {"access denied", {kRegAccessDenied}, u"Could not read redaction rules registry value (code 5)."},
+      {"broken store", {kRegCorrupt}, u"Could not read redaction rules registry value (code 1015)."},
+      {"bytes unreadable", {kRegAccessDenied, RegBinary({}), true}, u"Could not read redaction rules registry blob."},
+      {"bytes of the wrong type", {kRegAccessDenied, RegSz(u""), true},
+       u"Could not read redaction rules registry value (code 13)."},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    broken.read = c.read;
+    RedactionRules rules{true, {{u"kept", u""}}};
+    std::u16string error;
+    EXPECT_FALSE(LoadRedactionRules(rules, error));
+    EXPECT_EQ(Utf16ToUtf8(error), Utf16ToUtf8(c.error));
+  }
+  std::u16string error;
+  EXPECT_FALSE(ResetRedactionRules(error));
+  EXPECT_EQ(Utf16ToUtf8(error), "Could not reset encrypted redaction rules (code 5).");
+  broken.removeCode = kRegCorrupt;
+  EXPECT_FALSE(ResetRedactionRules(error));
+  EXPECT_EQ(Utf16ToUtf8(error), "Could not reset encrypted redaction rules (code 1015).");
+  SetRegistryOverride(previous);
+}
+
 }  // namespace

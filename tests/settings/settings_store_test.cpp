@@ -304,9 +304,9 @@ class ClosedRegistry : public RegistryStore {
  public:
   bool KeyExists(std::u16string_view) override { return false; }
   bool CreateKey(std::u16string_view) override { return false; }
-  std::optional<RegValue> GetValue(std::u16string_view, std::u16string_view) override { return std::nullopt; }
+  RegRead ReadValue(std::u16string_view, std::u16string_view) override { return {kRegAccessDenied}; }
   bool SetValue(std::u16string_view, std::u16string_view, const RegValue&) override { return ++writes, false; }
-  bool DeleteValue(std::u16string_view, std::u16string_view) override { return ++writes, false; }
+  long RemoveValue(std::u16string_view, std::u16string_view) override { return ++writes, kRegAccessDenied; }
   bool DeleteTree(std::u16string_view) override { return false; }
   std::vector<std::u16string> ValueNames(std::u16string_view) override { return {}; }
   std::vector<std::u16string> SubkeyNames(std::u16string_view) override { return {}; }

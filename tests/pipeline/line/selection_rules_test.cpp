@@ -69,6 +69,9 @@ std::vector<RangeCase> RangeCases() {
        u"matched table cell clustered lines (2 cells, range 2..3)"},
       {"ClusterNearCaretWins", TableDocument(), {}, u"", {u"Name"}, true, {0, 5, 0}, 5, 5,
        u"matched table cell clustered lines (1 cells, range 5..5)"},
+      // A cell that no line holds would leave its lines untranslated: the scan decides.
+      {"UnmatchedCellFallsThrough", TableDocument(), {Unit(2, u"Name", 1), Unit(3, u"Alice", 1), Unit(4, u"Outro")},
+       u"", {u"Name", u"Alice", u"Zed"}, true, {0, 2, 0}, 2, 4, u"mapped from selection scan"},
       {"MappedFromScan", Plain(4), {Unit(3, u"plain 3")}, u"", {}, false, {0, 0, 0}, 3, 3, u"mapped from selection scan"},
       {"SnippetFragments", Plain(4), {}, u"plain 2\r\nplain 3", {}, false, {0, 0, 0}, 2, 3,
        u"matched selection snippet fragments"},
@@ -208,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DecisionCase{"ShortRun", {true, 1, false, u"big", {}}, false, false, true},
                     DecisionCase{"ShortRunInCell", {true, 1, true, u"big", {}}, false, false, true},
                     DecisionCase{"AcrossParagraphs", {true, 2, false, u"a\r\nb", {}}, false, false, false},
+                    // A whole line: one paragraph holds text, the break is in the range.
+                    DecisionCase{"WholeLineByRange", {true, 1, false, u"line", {}, true}, false, false, false},
                     DecisionCase{"TabbedCellsWithNavigation", {true, 1, true, u"a\tb", {}}, true, false, false},
                     DecisionCase{"ParagraphsOfOneCell", {true, 2, true, u"a\r\nb", {}}, false, true, false},
                     DecisionCase{"RowsWithoutScan", {false, 0, true, u"a\r\nb", {}}, true, false, false},
@@ -222,11 +227,17 @@ TEST(SelectionAnalysis, CellTextsAreSplitAtTabsAndDelimiters) {
             (std::vector<std::u16string>{u"x", u"y"}));
 }
 
+// The prompt carries the selection and the language byte for byte: edge spaces of
+// the selection are part of what the reply replaces.
 TEST(SnippetPrompt, LanguageForm) {
-  EXPECT_EQ(BuildSnippetPrompt(u" French ", u" ", false, u"big"),
+  EXPECT_EQ(BuildSnippetPrompt(u"French", u" ", false, u"ard met "),
             u"Translate the following selected text into French.\r\nOutput ONLY the translated text.\r\nDo not add "
             u"labels, Line-N prefixes, JSON, or commentary.\r\nPreserve symbols/bullets as literal characters.\r\n\r\n"
-            u"SELECTED_TEXT:\r\nbig\r\n");
+            u"SELECTED_TEXT:\r\nard met \r\n");
+  EXPECT_EQ(BuildSnippetPrompt(u" French ", u"", false, u" big"),
+            u"Translate the following selected text into  French .\r\nOutput ONLY the translated text.\r\nDo not add "
+            u"labels, Line-N prefixes, JSON, or commentary.\r\nPreserve symbols/bullets as literal characters.\r\n\r\n"
+            u"SELECTED_TEXT:\r\n big\r\n");
 }
 
 TEST(SnippetPrompt, InstructionFormWithPlaceholderSentence) {
