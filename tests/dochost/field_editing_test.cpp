@@ -211,6 +211,43 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"field_over_the_break_cut", u"a {b|c\nd} e|f", u"NEW", u"a {bNEW|}f"}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
+// A link or highlight laid on text right after a field starts after that field's
+// end mark, so the two pairs stay apart.
+TEST(FieldWrap, NewMarksStartAfterANeighboursEnd) {
+  constexpr char16_t kNew[] = u"http://b.example;1;0;0;";
+  struct Case {
+    std::u16string before;
+    const char16_t* action;
+    std::u16string after;
+    std::u16string linkOfB;  // the target the host reports for "b"
+  };
+  const Case cases[] = {
+      {u"{a}|b|", u"InsertHyperlink", u"{a}{b}", kNew},
+      {u"{a}|b|", u"MarkPenShape", u"{a}[b]", u""},
+      {u"[a]|b|", u"InsertHyperlink", u"[a]{b}", kNew},
+      {u"|a|{b}", u"InsertHyperlink", u"{a}{b}", Utf8ToUtf16(kCommand)},
+  };
+  for (const Case& c : cases) {
+    Sketch in = Parse(c.before, false);
+    DocumentHost host;
+    host.SetDocument(std::move(in.doc));
+    DispatchPtr hwp = host.HwpObject();
+    SelectOrPlace(hwp.get(), in.carets);
+    DispatchPtr action = Call(hwp.get(), u"CreateAction", {Str(c.action)}).value.object;
+    DispatchPtr set = Call(action.get(), u"CreateSet").value.object;
+    Call(action.get(), u"GetDefault", {Variant::Object(set)});
+    Call(set.get(), u"SetItem", {Str(u"Target"), Str(kNew)});
+    ASSERT_TRUE(IsTrue(Call(action.get(), u"Execute", {Variant::Object(set)}))) << Utf16ToUtf8(c.before);
+    EXPECT_EQ(Utf16ToUtf8(Render(host.Doc())), Utf16ToUtf8(c.after));
+    Call(hwp.get(), u"SelectText", {I4(0), I4(1), I4(0), I4(2)});
+    DispatchPtr link = Call(hwp.get(), u"CreateAction", {Str(u"InsertHyperlink")}).value.object;
+    DispatchPtr linkSet = Call(link.get(), u"CreateSet").value.object;
+    Call(link.get(), u"GetDefault", {Variant::Object(linkSet)});
+    EXPECT_EQ(Utf16ToUtf8(Call(linkSet.get(), u"Item", {Str(u"Target")}).value.text), Utf16ToUtf8(c.linkOfB))
+        << Utf16ToUtf8(c.before);
+  }
+}
+
 int32_t FieldState(DispatchObject* hwp) {
   return static_cast<int32_t>(Get(hwp, u"CurFieldState").value.number);
 }

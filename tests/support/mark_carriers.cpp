@@ -51,11 +51,14 @@ void Compare(const MarkedParagraph& b, const MarkedParagraph& a, Marks marks, co
   size_t head = 0, tail = 0;
   while (head < shorter && a.text[head] == b.text[head]) ++head;
   while (tail < shorter - head && a.text[a.text.size() - 1 - tail] == b.text[b.text.size() - 1 - tail]) ++tail;
-  // The mark every replaced character carried, if they all carried the same one.
+  // The mark every replaced character carried, if they all carried the same one;
+  // for a pure insertion, the mark of the characters on both sides.
+  size_t from = head, to = b.text.size() - tail;
+  if (from == to && from > 0 && to < b.text.size()) --from, ++to;
   std::string replaced;
-  bool uniform = b.text.size() > head + tail;
-  for (size_t j = head; uniform && j < b.text.size() - tail; ++j) {
-    if (j == head) replaced = (b.*marks)[j];
+  bool uniform = to > from;
+  for (size_t j = from; uniform && j < to; ++j) {
+    if (j == from) replaced = (b.*marks)[j];
     uniform = (b.*marks)[j] == replaced;
   }
   if (!uniform) replaced.clear();

@@ -24,7 +24,8 @@ std::vector<MarkedParagraph> MarkedParagraphs(const dochost::Document& doc);
 // One line per character of `after` that carries a mark it did not carry in
 // `before`; empty when there is none. Paragraphs pair by list and index; within a
 // pair, the common head and tail are the same characters, and a character of the
-// changed middle may carry only the mark that all the characters it replaced carried.
+// changed middle may carry only the mark that all the characters it replaced carried
+// (an insertion: the characters on both sides).
 std::string NewlyMarked(const std::vector<MarkedParagraph>& before, const std::vector<MarkedParagraph>& after);
 
 }  // namespace lumora_test
