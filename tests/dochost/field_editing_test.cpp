@@ -108,6 +108,8 @@ struct EditCase {
   bool marksOccupy = false;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldEditTable : public testing::TestWithParam<EditCase> {};
 
 TEST_P(FieldEditTable, MarksAndTextEndWhereAWordProcessorPutsThem) {
