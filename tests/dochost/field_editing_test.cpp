@@ -250,6 +250,49 @@ TEST(FieldWrap, NewMarksStartAfterANeighboursEnd) {
   }
 }
 
+// Replaced text keeps the look of what it replaced: the text before the
+// selection, else the selection's first character, even when nothing is left.
+TEST(Replace, TextTakesTheShapeOfWhatItReplaced) {
+  struct Case {
+    std::u16string sketch;
+    int32_t expected;
+  };
+  // Shapes: text before the first mark 1, inside the marks 2, after them 3.
+  const Case cases[] = {{u"|Title{ link} end|", 1}, {u"|{Whole link}|", 2}, {u"ab|{c}| d", 1}};
+  for (const Case& c : cases) {
+    Sketch in = Parse(c.sketch, false);
+    int32_t shape = 1;
+    for (Item& it : in.doc.lists[0].paras[0].items) {
+      if (it.kind == ItemKind::FieldBegin) shape = 2;
+      it.charShape = shape;
+      if (it.kind == ItemKind::FieldEnd) shape = 3;
+    }
+    DocumentHost host;
+    host.SetDocument(std::move(in.doc));
+    DispatchPtr hwp = host.HwpObject();
+    SelectOrPlace(hwp.get(), in.carets);
+    ASSERT_TRUE(IsTrue(RunActionInsert(hwp.get(), u"NEW")));
+    for (const Item& it : host.Doc().lists[0].paras[0].items) {
+      if (it.text == u"NEW") EXPECT_EQ(it.charShape, c.expected) << Utf16ToUtf8(c.sketch);
+    }
+  }
+}
+
+// A table in a paragraph the selection crosses whole leaves the document with it.
+TEST(Replace, TableInACrossedParagraphLeavesTheDocument) {
+  Sketch in = Parse(u"a|b\n{x}\nc|d", false);
+  std::vector<int32_t> cells = AppendTable(in.doc, 0, 1, {{u"cell"}});
+  DocumentHost host;
+  host.SetDocument(std::move(in.doc));
+  DispatchPtr hwp = host.HwpObject();
+  ASSERT_TRUE(IsTrue(Call(hwp.get(), u"SetPos", {I4(cells[0]), I4(0), I4(0)})));
+  SelectOrPlace(hwp.get(), in.carets);
+  ASSERT_TRUE(IsTrue(RunActionInsert(hwp.get(), u"NEW")));
+  EXPECT_EQ(Render(host.Doc()), u"aNEWd");
+  EXPECT_FALSE(IsTrue(Call(hwp.get(), u"SetPos", {I4(cells[0]), I4(0), I4(0)})));
+  EXPECT_EQ(Call(hwp.get(), u"GetTextFile", {Str(u"UNICODE"), Str(u"")}).value.text, u"aNEWd");
+}
+
 int32_t FieldState(DispatchObject* hwp) {
   return static_cast<int32_t>(Get(hwp, u"CurFieldState").value.number);
 }
