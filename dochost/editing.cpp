@@ -39,25 +39,21 @@ bool HostCore::InsertText(std::u16string_view text) {
   Layout lay = layout();
   auto& paras = doc.lists[caret.list].paras;
   bool structural = false;
+  size_t index = 0;
+  int32_t shape = 0;
   if (replacing) {
-    if (s.para == e.para) {
-      EraseSpan(doc, paras[s.para], s.pos, e.pos, lay);
-    } else {
-      EraseSpan(doc, paras[s.para], s.pos, ParagraphLength(paras[s.para], lay), lay);
-      EraseSpan(doc, paras[e.para], 0, e.pos, lay);
-      auto& tail = paras[e.para].items;
-      paras[s.para].items.insert(paras[s.para].items.end(), std::make_move_iterator(tail.begin()),
-                                 std::make_move_iterator(tail.end()));
-      paras.erase(paras.begin() + s.para + 1, paras.begin() + e.para + 1);
-      structural = true;
-    }
+    // Read before the erase: the text before the selection, else its first character.
+    shape = ShapeAt(paras[s.para], InsertionIndex(paras[s.para], s.pos, lay));
+    index = EraseSelection(doc, s, e, lay);
+    structural = s.para != e.para;
     caret = s;
     selecting = false;
+  } else {
+    index = InsertionIndex(paras[caret.para], caret.pos, lay);
+    shape = ShapeAt(paras[caret.para], index);
   }
   std::vector<std::u16string_view> lines = SplitLines(text);
   int32_t para = caret.para;
-  size_t index = SkipBeginMarks(paras[para], SkipDefinitions(paras[para], SplitAt(paras[para], caret.pos, lay)), lay);
-  int32_t shape = ShapeAt(paras[para], index);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {  // a line end starts a new paragraph holding the rest
       Paragraph next;

@@ -37,7 +37,7 @@ Item MakeMark(ItemKind kind, int32_t shape, XmlAttrs attrs) {
 
 // Wraps [span.from, span.to) of a paragraph in a begin and an end mark.
 void Wrap(Paragraph& p, const Span& span, Item begin, Item end, const Layout& layout) {
-  size_t first = SkipDefinitions(p, SplitAt(p, span.from, layout));
+  size_t first = InsertionIndex(p, span.from, layout);  // after a neighbour's end mark
   size_t last = SkipEndMarks(p, SplitAt(p, span.to, layout), layout);
   InsertItem(p, last, std::move(end));
   InsertItem(p, first, std::move(begin), true);
@@ -145,11 +145,15 @@ bool HostCore::ApplyHyperlink(const std::u16string& command) {
 
 std::u16string HostCore::LinkAtSelection() const {
   Position s = caret, e = caret;
-  SelectionRange(&s, &e);
+  bool selection = SelectionRange(&s, &e);
   if (s.para != e.para || !IsValidPosition(doc, s, layout())) return {};
-  const Paragraph& p = doc.lists[s.list].paras[s.para];
+  // A caret is in a field where typed text would join it; a selection when the
+  // field holds all of its characters.
+  Paragraph p = doc.lists[s.list].paras[s.para];
+  size_t typed = selection ? 0 : InsertionIndex(p, s.pos, layout());
   for (const Field& f : HyperlinkFields(p, layout())) {
-    if (f.from <= s.pos && f.to >= e.pos) {
+    bool inside = selection ? f.from <= s.pos && f.to >= e.pos : f.begin < typed && typed <= f.end;
+    if (inside) {
       const std::string* cmd = FindAttr(p.items[f.begin].attrs, "Command");
       return cmd ? Utf8ToUtf16(*cmd) : std::u16string();
     }

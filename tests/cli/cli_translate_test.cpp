@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "dochost/document_host.h"
+#include "support/mark_carriers.h"
 
 namespace {
 
@@ -34,6 +36,30 @@ std::string MixedLines(const std::set<int>& translated) {
   for (size_t i = 0; i < before.size(); ++i) out += (translated.count(static_cast<int>(i)) ? after[i] : before[i]) + "\n";
   return out;
 }
+
+// Written the way the word processor writes links and highlights: a link in the
+// middle of a line, one around a whole line, a highlighted stretch.
+constexpr char kLinkedDocument[] =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>"
+    "<HWPML Style=\"embed\" SubVersion=\"10.0.0.0\" Version=\"2.91\"><HEAD SecCnt=\"1\"><MAPPINGTABLE>"
+    "<CHARSHAPELIST Count=\"2\">"
+    "<CHARSHAPE BorderFillId=\"2\" Height=\"1000\" Id=\"0\" ShadeColor=\"4294967295\" SymMark=\"0\" TextColor=\"0\">"
+    "<FONTID Hangul=\"0\" Latin=\"0\"/></CHARSHAPE>"
+    "<CHARSHAPE BorderFillId=\"2\" Height=\"1000\" Id=\"1\" ShadeColor=\"4294967295\" SymMark=\"0\" TextColor=\"16711680\">"
+    "<FONTID Hangul=\"0\" Latin=\"0\"/><UNDERLINE Type=\"Bottom\" Shape=\"Solid\" Color=\"16711680\"/></CHARSHAPE>"
+    "</CHARSHAPELIST></MAPPINGTABLE></HEAD><BODY><SECTION Id=\"0\">"
+    "<P ParaShape=\"0\" Style=\"0\"><TEXT CharShape=\"0\"><CHAR>Visit </CHAR></TEXT><TEXT CharShape=\"1\">"
+    "<FIELDBEGIN Type=\"Hyperlink\" Name=\"\" InstId=\"1\" Editable=\"false\" Dirty=\"false\" Property=\"0\" "
+    "Command=\"https\\://example.com;1;0;0;\"/><CHAR>our website</CHAR>"
+    "<FIELDEND Type=\"Hyperlink\" Editable=\"false\" Property=\"0\"/></TEXT>"
+    "<TEXT CharShape=\"0\"><CHAR> for details.</CHAR></TEXT></P>"
+    "<P ParaShape=\"0\" Style=\"0\"><TEXT CharShape=\"1\">"
+    "<FIELDBEGIN Type=\"Hyperlink\" Name=\"\" InstId=\"2\" Editable=\"false\" Dirty=\"false\" Property=\"0\" "
+    "Command=\"https\\://example.org;1;0;0;\"/><CHAR>A whole linked line</CHAR>"
+    "<FIELDEND Type=\"Hyperlink\" Editable=\"false\" Property=\"0\"/></TEXT></P>"
+    "<P ParaShape=\"0\" Style=\"0\"><TEXT CharShape=\"0\"><CHAR>Key: <MARKPENBEGIN Color=\"65535\"/>sales grew"
+    "<MARKPENEND/>.</CHAR></TEXT></P>"
+    "</SECTION></BODY><TAIL/></HWPML>";
 
 class CliTranslateTest : public lumora_test::ReferenceServiceTest {
  protected:
@@ -184,6 +210,45 @@ TEST_F(CliTranslateTest, FakeModeReachesNoService) {
   }
   EXPECT_EQ(RequestCount(u"/v1/translate/raw"), 0);
   EXPECT_EQ(RequestCount(u"/v1/auth/login"), 0);
+}
+
+// No character of the written document carries a link or a highlight it did not
+// carry before: a line replaced whole loses them, a word translated strictly
+// inside a link stays in it.
+TEST_F(CliTranslateTest, TranslatedTextCarriesNoLinkItDidNotCarry) {
+  struct Case {
+    std::vector<std::string> selection;
+    std::vector<std::string> expectedXml;
+    std::vector<std::string> absentXml;
+  };
+  const Case cases[] = {
+      {{},
+       {"<CHAR>[FAKE] Visit our website for details.</CHAR>", "<CHAR>[FAKE] A whole linked line</CHAR>",
+        "<CHAR>[FAKE] Key: sales grew.</CHAR>"},
+       {"FIELDBEGIN", "MARKPENBEGIN"}},
+      {{"--select-text", "website"},
+       {"Command=\"https\\://example.com;1;0;0;\"/><CHAR>our [FAKE] website</CHAR><FIELDEND",
+        "<CHAR>A whole linked line</CHAR>", "<MARKPENBEGIN Color=\"65535\"/>sales grew<MARKPENEND/>"},
+       {}},
+  };
+  cli.env["LUMORA_FAKE_TRANSLATION"] = "1";
+  const std::string input = cli.Path("links.hml");
+  lumora_test::WriteFileText(input, kLinkedDocument);
+  dochost::DocumentHost before;
+  ASSERT_TRUE(before.LoadFile(input));
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"translate", input, "-o", Output()};
+    args.insert(args.end(), c.selection.begin(), c.selection.end());
+    const CliResult r = cli.Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    dochost::DocumentHost after;
+    ASSERT_TRUE(after.LoadFile(Output()));
+    EXPECT_EQ(lumora_test::NewlyMarked(lumora_test::MarkedParagraphs(before.Doc()),
+                                       lumora_test::MarkedParagraphs(after.Doc())), "");
+    const std::string xml = ReadFileText(Output());
+    for (const std::string& part : c.expectedXml) EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+    for (const std::string& part : c.absentXml) EXPECT_EQ(xml.find(part), std::string::npos) << part << "\n" << xml;
+  }
 }
 
 TEST_F(CliTranslateTest, ServiceErrorAppliesNothing) {

@@ -20,7 +20,7 @@ CallResult ById(DispatchObject* obj, DispId id, InvokeKind kind, std::vector<Var
 TEST(Surface, StatePropertiesByIdAndName) {
   DocumentHost host;
   Document d = MakeDocument({u"a link here"});
-  AppendLink(d.lists[0].paras[0], u"x", "u;1;0;0;");
+  AppendLink(d.lists[0].paras[0], u"xy", "u;1;0;0;");
   AppendTable(d, 0, 0, {{u"c"}});
   host.SetDocument(std::move(d));
   DispatchPtr hwp = host.HwpObject();
@@ -33,7 +33,8 @@ TEST(Surface, StatePropertiesByIdAndName) {
     Pos3 at;
     int64_t state;
   };
-  const FieldCase cases[] = {{{0, 0, 2}, 0}, {{0, 0, 11}, 0x10}, {{1, 0, 0}, 1}};
+  // A caret at the link's begin or end is outside it: typed text there would be.
+  const FieldCase cases[] = {{{0, 0, 2}, 0}, {{0, 0, 11}, 0}, {{0, 0, 12}, 0x10}, {{0, 0, 13}, 0}, {{1, 0, 0}, 1}};
   for (const FieldCase& c : cases) {
     ASSERT_TRUE(IsTrue(Call(hwp.get(), u"SetPos", {I4(c.at.list), I4(c.at.para), I4(c.at.pos)})));
     EXPECT_EQ(ById(hwp.get(), 5, InvokeKind::PropertyGet).value.number, c.state) << c.at.list << "," << c.at.pos;
