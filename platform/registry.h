@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class RegType : uint32_t { None = 0, Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4 };
@@ -37,9 +38,11 @@ inline constexpr long kRegAccessDenied = 5;  // ERROR_ACCESS_DENIED
 inline constexpr long kRegCorrupt = 1015;    // ERROR_REGISTRY_CORRUPT
 
 struct RegRead {
-  long code = kRegNotFound;
-  RegValue value;             // the value when code is kRegOk; its type alone when bytesFailed
-  bool bytesFailed = false;   // the value was found, but reading its bytes failed
+  RegRead(long readCode = kRegNotFound, RegValue readValue = {}, bool failed = false)
+      : code(readCode), value(std::move(readValue)), bytesFailed(failed) {}
+  long code;
+  RegValue value;    // the value when code is kRegOk; its type alone when bytesFailed
+  bool bytesFailed;  // the value was found, but reading its bytes failed
 };
 
 class RegistryStore {

@@ -240,7 +240,9 @@ TEST(ApplyProperty, NeverWritesOverOtherTextOrAppends) {
   const double share = run.expected ? static_cast<double>(run.applied) / run.expected : 1.0;
   printf("apply property: %d seeds, %d failing, applied %ld of %ld lines (%.3f)\n", SeedCount(), run.failures,
          run.applied, run.expected, share);
-  if (!std::getenv("LUMORA_SEED")) EXPECT_GE(share, kQuirkAppliedFloor);  // one seed is too few for a share
+  if (!std::getenv("LUMORA_SEED")) {  // one seed is too few for a share
+    EXPECT_GE(share, kQuirkAppliedFloor);
+  }
 }
 
 TEST(ApplyProperty, WithoutQuirksEveryChangedLineIsWritten) {

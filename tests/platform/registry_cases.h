@@ -147,8 +147,8 @@ inline void ReportsMissingAsNotFound(RegistryStore& store, const std::u16string&
   EXPECT_EQ(found.value, RegBinary({7}));
   EXPECT_FALSE(found.bytesFailed);
   EXPECT_EQ(store.ReadValue(root, u"Absent").code, kRegNotFound);
-  EXPECT_EQ(store.ReadValue(root + u"\NoKey", u"Here").code, kRegNotFound);
-  EXPECT_EQ(store.RemoveValue(root + u"\NoKey", u"Here"), kRegNotFound);
+  EXPECT_EQ(store.ReadValue(root + u"\\NoKey", u"Here").code, kRegNotFound);
+  EXPECT_EQ(store.RemoveValue(root + u"\\NoKey", u"Here"), kRegNotFound);
   EXPECT_EQ(store.RemoveValue(root, u"Absent"), kRegNotFound);
   EXPECT_EQ(store.RemoveValue(root, u"Here"), kRegOk);
   EXPECT_EQ(store.ReadValue(root, u"Here").code, kRegNotFound);
