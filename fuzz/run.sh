@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets built in BUILD_DIR.
+#   fuzz/run.sh ci BUILD_DIR     every target over its committed corpus and regression
+#                                inputs, then a short run bounded by executions with a
+#                                fixed seed: the same commit always does the same.
+#   fuzz/run.sh soak BUILD_DIR   every target for FUZZ_SOAK_SECONDS (default 600) of open
+#                                exploration; its corpus grows in BUILD_DIR/soak.
+# Crashes and failed properties leave their input in BUILD_DIR/artifacts; add it to
+# fuzz/regression/<target>/ together with the fix.
+set -u
+mode=${1:?usage: fuzz/run.sh ci|soak BUILD_DIR}
+build=${2:?usage: fuzz/run.sh ci|soak BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+seed=${FUZZ_SEED:-1}
+soak_seconds=${FUZZ_SOAK_SECONDS:-600}
+
+# target, longest input, executions of the bounded run (each about ten seconds here)
+targets=(
+  "hwpml_engines 65536 4000"
+  "dochost_hwpml 65536 6000"
+  "line_html 2048 40000"
+  "inline_tokens 2048 40000"
+  "json 2048 60000"
+  "line_reply 2048 40000"
+  "rules_text 2048 40000"
+  "redaction 2048 30000"
+)
+
+# The real documents join the engines' seeds, led by the byte that picks UTF-8.
+samples_dir() {
+  local dir="$build/samples"
+  mkdir -p "$dir"
+  for f in "$here"/../tests/fixtures/real/*.hml; do
+    [ -f "$f" ] && { printf '\0'; cat "$f"; } > "$dir/sample-$(basename "$f")"
+  done
+  echo "$dir"
+}
+
+seed_dirs() {
+  local name=$1
+  local dirs=("$here/corpus/$name")
+  [ -d "$here/regression/$name" ] && dirs+=("$here/regression/$name")
+  [ "$name" = hwpml_engines ] && dirs+=("$(samples_dir)")
+  [ "$name" = dochost_hwpml ] && dirs+=("$here/../tests/fixtures/real")
+  echo "${dirs[@]}"
+}
+
+failed=()
+mkdir -p "$build/artifacts"
+for entry in "${targets[@]}"; do
+  read -r name max_len runs <<< "$entry"
+  binary="$build/${name}_fuzz"
+  common=(-max_len="$max_len" -timeout=30 -reload=0 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-")
+  if [ "$mode" = ci ]; then
+    work="$build/ci/$name"
+    rm -rf "$work" && mkdir -p "$work"
+    echo "== $name: committed inputs, then $runs executions with seed $seed"
+    # shellcheck disable=SC2046
+    "$binary" "${common[@]}" -seed="$seed" -runs="$runs" "$work" $(seed_dirs "$name") > "$build/$name.log" 2>&1
+  else
+    work="$build/soak/$name"
+    mkdir -p "$work"
+    echo "== $name: $soak_seconds seconds of exploration"
+    # shellcheck disable=SC2046
+    nice -n 10 "$binary" "${common[@]}" -max_total_time="$soak_seconds" "$work" $(seed_dirs "$name") \
+      > "$build/$name.log" 2>&1
+  fi
+  status=$?
+  grep -E "^stat::(number_of_executed_units|new_units_added)|Done [0-9]+ runs|cov: [0-9]+ ft: [0-9]+" \
+    "$build/$name.log" | grep -E "stat::|Done" | sed 's/^/   /'
+  grep -E "#[0-9]+.*(DONE|INITED)" "$build/$name.log" | tail -1 | sed 's/^/   /'
+  if [ $status -ne 0 ]; then
+    failed+=("$name")
+    echo "   FAILED (exit $status); log: $build/$name.log"
+    grep -E "ERROR|property failed|engines disagree|SUMMARY|artifact" "$build/$name.log" | head -5 | sed 's/^/   /'
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz targets failed: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz targets passed: ${#targets[@]}"
