@@ -33,15 +33,17 @@ bool HasBracket(std::u16string_view text) {
   return text.find(u'[') != std::u16string_view::npos || text.find(u']') != std::u16string_view::npos;
 }
 
+// Style spans that tile the token text come back tiling the visible text.
 void CheckSpansInside(const InlineTokenParse& parsed) {
   const int length = static_cast<int>(parsed.visibleText.size());
   for (const SemanticSpan& s : parsed.semanticSpans)
     FuzzRequire(0 <= s.start && s.start <= s.end && s.end <= length, "semantic spans lie inside the text");
   int last = 0;
   for (const StyledSpan& s : parsed.styleSpans) {
-    FuzzRequire(last <= s.start && s.start < s.end && s.end <= length, "style spans are ordered and inside the text");
+    FuzzRequire(s.start == last && s.start < s.end, "style spans tile the visible text in order");
     last = s.end;
   }
+  FuzzRequire(last == length, "style spans cover the visible text");
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in.Byte() & 1) {
     const std::u16string tokens = in.RestAsUtf8();
     const int n = static_cast<int>(tokens.size());
-    CheckSpansInside(ParseInlineTokens(tokens, {{0, n / 2, {}}, {n / 3, n, {.bold = 1}}}));
+    CheckSpansInside(ParseInlineTokens(tokens, {{0, n / 2, {}}, {n / 2, n, {.bold = 1}}}));
     return 0;
   }
   const std::u16string visible = in.Text(60, kAlphabet);

@@ -5,7 +5,8 @@
 #                                fixed seed: the same commit always does the same.
 #   fuzz/run.sh soak BUILD_DIR   every target for FUZZ_SOAK_SECONDS (default 600) of open
 #                                exploration; its corpus grows in BUILD_DIR/soak.
-# Crashes and failed properties leave their input in BUILD_DIR/artifacts; add it to
+# FUZZ_TARGETS="json redaction" limits a run to the targets named. Crashes and failed
+# properties leave their input in BUILD_DIR/artifacts; add it to
 # fuzz/regression/<target>/ together with the fix.
 set -u
 mode=${1:?usage: fuzz/run.sh ci|soak BUILD_DIR}
@@ -49,6 +50,7 @@ failed=()
 mkdir -p "$build/artifacts"
 for entry in "${targets[@]}"; do
   read -r name max_len runs <<< "$entry"
+  [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]] && continue
   binary="$build/${name}_fuzz"
   common=(-max_len="$max_len" -timeout=30 -reload=0 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-")
   if [ "$mode" = ci ]; then
@@ -56,23 +58,24 @@ for entry in "${targets[@]}"; do
     rm -rf "$work" && mkdir -p "$work"
     echo "== $name: committed inputs, then $runs executions with seed $seed"
     # shellcheck disable=SC2046
-    "$binary" "${common[@]}" -seed="$seed" -runs="$runs" "$work" $(seed_dirs "$name") > "$build/$name.log" 2>&1
+    log="$build/ci/$name.log"
+    "$binary" "${common[@]}" -seed="$seed" -runs="$runs" "$work" $(seed_dirs "$name") > "$log" 2>&1
   else
     work="$build/soak/$name"
     mkdir -p "$work"
     echo "== $name: $soak_seconds seconds of exploration"
     # shellcheck disable=SC2046
-    nice -n 10 "$binary" "${common[@]}" -max_total_time="$soak_seconds" "$work" $(seed_dirs "$name") \
-      > "$build/$name.log" 2>&1
+    log="$build/soak/$name.log"
+    nice -n 10 "$binary" "${common[@]}" -max_total_time="$soak_seconds" "$work" $(seed_dirs "$name") > "$log" 2>&1
   fi
   status=$?
   grep -E "^stat::(number_of_executed_units|new_units_added)|Done [0-9]+ runs|cov: [0-9]+ ft: [0-9]+" \
-    "$build/$name.log" | grep -E "stat::|Done" | sed 's/^/   /'
-  grep -E "#[0-9]+.*(DONE|INITED)" "$build/$name.log" | tail -1 | sed 's/^/   /'
+    "$log" | grep -E "stat::|Done" | sed 's/^/   /'
+  grep -E "#[0-9]+.*(DONE|INITED)" "$log" | tail -1 | sed 's/^/   /'
   if [ $status -ne 0 ]; then
     failed+=("$name")
-    echo "   FAILED (exit $status); log: $build/$name.log"
-    grep -E "ERROR|property failed|engines disagree|SUMMARY|artifact" "$build/$name.log" | head -5 | sed 's/^/   /'
+    echo "   FAILED (exit $status); log: $log"
+    grep -E "ERROR|property failed|engines disagree|SUMMARY|artifact" "$log" | head -5 | sed 's/^/   /'
   fi
 done
 
@@ -80,4 +83,4 @@ if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzz targets failed: ${failed[*]}"
   exit 1
 fi
-echo "fuzz targets passed: ${#targets[@]}"
+echo "fuzz targets passed"
