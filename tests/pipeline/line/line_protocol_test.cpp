@@ -230,11 +230,12 @@ TEST(FakeReply, PrefixesEverySourceLine) {
 // A NUL inside a line is text like any other: the record and the fake reply keep
 // what follows it, and the reply parses back to the whole line.
 TEST(FormatLineRecord, KeepsTextAfterANul) {
-  const std::u16string text(u"ab\0cd", 5);
-  EXPECT_EQ(FormatLineRecord(7, text), std::u16string(u"Line-7: ab\0cd\r\n", 17));
+  using namespace std::string_literals;
+  const std::u16string text = u"ab\0cd"s;
+  EXPECT_EQ(FormatLineRecord(7, text), u"Line-7: ab\0cd\r\n"s);
   LineBatch batch;
   batch.lines = {{7, text}};
-  EXPECT_EQ(BuildFakeReply(batch, u"~"), std::u16string(u"Line-7: ~ab\0cd\r\n", 18));
+  EXPECT_EQ(BuildFakeReply(batch, u"~"), u"Line-7: ~ab\0cd\r\n"s);
   EXPECT_EQ(ParseLineReply(FormatLineRecord(7, text)), (LineTextMap{{7, text}}));
 }
 
