@@ -46,6 +46,15 @@ seed_dirs() {
   echo "${dirs[@]}"
 }
 
+# libFuzzer files comparisons by code address, so address-space randomization would
+# make the mutations of one seed differ from run to run: the fixed run goes without it.
+fixed=()
+if setarch "$(uname -m)" -R true 2> /dev/null; then
+  fixed=(setarch "$(uname -m)" -R)
+else
+  echo "warning: setarch -R unavailable; the seeded runs may differ between runs"
+fi
+
 failed=()
 mkdir -p "$build/artifacts"
 for entry in "${targets[@]}"; do
@@ -59,7 +68,7 @@ for entry in "${targets[@]}"; do
     echo "== $name: committed inputs, then $runs executions with seed $seed"
     # shellcheck disable=SC2046
     log="$build/ci/$name.log"
-    "$binary" "${common[@]}" -seed="$seed" -runs="$runs" "$work" $(seed_dirs "$name") > "$log" 2>&1
+    "${fixed[@]}" "$binary" "${common[@]}" -seed="$seed" -runs="$runs" "$work" $(seed_dirs "$name") > "$log" 2>&1
   else
     work="$build/soak/$name"
     mkdir -p "$work"
