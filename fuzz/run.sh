@@ -14,6 +14,7 @@ build=${2:?usage: fuzz/run.sh ci|soak BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 seed=${FUZZ_SEED:-1}
 soak_seconds=${FUZZ_SOAK_SECONDS:-600}
+case "$mode" in ci | soak) ;; *) echo "usage: fuzz/run.sh ci|soak BUILD_DIR" >&2; exit 2 ;; esac
 
 # target, longest input, executions of the bounded run (each about ten seconds here)
 targets=(
