@@ -1,7 +1,9 @@
 // Redaction: for a text (and companion) holding no placeholder-shaped text,
 // putting back what each placeholder replaced gives the input back, for single
 // texts and for Line-N batches; nothing a rule matches is left in the open; and the
-// restore list names the same placeholders in the same order.
+// restore list names the same placeholders in the same order. One address written
+// in several letter cases shares a placeholder and comes back as first written, so
+// with e-mail detection on the text comes back equal but for ASCII letter case.
 #include "fuzz/fuzz_input.h"
 #include "settings/redaction.h"
 
@@ -23,6 +25,10 @@ std::u16string NormalizedBatch(std::u16string_view batch) {
     }
   }
   return out + u"\r\n";
+}
+
+bool Restored(std::u16string_view got, std::u16string_view want, bool emailOn) {
+  return emailOn ? EqualsIgnoreAsciiCase(got, want) : got == want;
 }
 
 void CheckLists(const RedactionResult& r) {
@@ -51,9 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const RedactionResult single = RedactText(text, companion, rules);
   CheckLists(single);
-  FuzzRequire(RestorePlaceholders(single.text, single.replacedTexts) == text, "redact then restore gives the text",
+  const bool emailOn = rules.autoRedactEmail;
+  FuzzRequire(Restored(RestorePlaceholders(single.text, single.replacedTexts), text, emailOn),
+              "redact then restore gives the text",
               RestorePlaceholders(single.text, single.replacedTexts), text);
-  FuzzRequire(RestorePlaceholders(single.companionText, single.replacedTexts) == companion,
+  FuzzRequire(Restored(RestorePlaceholders(single.companionText, single.replacedTexts), companion, emailOn),
               "redact then restore gives the companion", RestorePlaceholders(single.companionText, single.replacedTexts),
               companion);
   for (const RedactionRule& rule : rules.rules) {
@@ -69,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RedactionResult lines = RedactLines(text, companion, rules, &lineMap);
   CheckLists(lines);
   const std::u16string expected = lines.anyRedacted || lines.text != text ? NormalizedBatch(text) : text;
-  FuzzRequire(RestorePlaceholders(lines.text, lines.replacedTexts) == expected,
+  FuzzRequire(Restored(RestorePlaceholders(lines.text, lines.replacedTexts), expected, emailOn),
               "redact then restore gives the batch", RestorePlaceholders(lines.text, lines.replacedTexts), expected);
   return 0;
 }
