@@ -47,8 +47,9 @@ seed_dirs() {
   echo "${dirs[@]}"
 }
 
-# libFuzzer files comparisons by code address, so address-space randomization would
-# make the mutations of one seed differ from run to run: the fixed run goes without it.
+# libFuzzer files comparisons by code address, and the process layout follows its
+# environment and arguments, so the fixed run goes without address-space
+# randomization, with an empty environment and with paths relative to the build.
 fixed=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then
   fixed=(setarch "$(uname -m)" -R)
@@ -65,11 +66,16 @@ for entry in "${targets[@]}"; do
   common=(-max_len="$max_len" -timeout=30 -reload=0 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-")
   if [ "$mode" = ci ]; then
     work="$build/ci/$name"
-    rm -rf "$work" && mkdir -p "$work"
+    seeds="$build/ci/$name-seeds"
+    rm -rf "$work" "$seeds" && mkdir -p "$work" "$seeds"
+    for dir in $(seed_dirs "$name"); do
+      for f in "$dir"/*; do [ -f "$f" ] && cp "$f" "$seeds/$(basename "$dir")-$(basename "$f")"; done
+    done
     echo "== $name: committed inputs, then $runs executions with seed $seed"
-    # shellcheck disable=SC2046
     log="$build/ci/$name.log"
-    "${fixed[@]}" "$binary" "${common[@]}" -seed="$seed" -runs="$runs" "$work" $(seed_dirs "$name") > "$log" 2>&1
+    (cd "$build" && env -i PATH=/usr/bin:/bin "${fixed[@]}" "./${name}_fuzz" -max_len="$max_len" -timeout=30 \
+      -reload=0 -print_final_stats=1 -artifact_prefix="artifacts/$name-" -seed="$seed" -runs="$runs" \
+      "ci/$name" "ci/$name-seeds") > "$log" 2>&1
   else
     work="$build/soak/$name"
     mkdir -p "$work"
