@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DLUMORA_WERROR=$(WERROR)
 
-.PHONY: all run test bootstrap native asan tsan win32 test-asan test-tsan test-win32 bench fuzz fuzz-soak clean
+.PHONY: all run test bootstrap native asan tsan win32 test-asan test-tsan test-win32 bench fuzz fuzz-build fuzz-soak clean
 
 all: native win32
 
@@ -56,18 +56,21 @@ run: bootstrap
 	cmake --build $(BUILD)/native -j $(JOBS) --target lumora
 	tools/run-demo.sh $(BUILD)/native
 
-# libFuzzer (clang): both HWPML2X engines on mutated exports, bounded by FUZZ_SECONDS.
-FUZZ_SECONDS ?= 45
-FUZZ_SAMPLES ?= tests/fixtures/real
-fuzz: bootstrap
+# libFuzzer (clang, ASan+UBSan): every parser of outside input, each checking a
+# property. `make fuzz` (part of `make test`) replays the committed corpus and
+# regression inputs, then runs a short search bounded by executions with a fixed
+# seed, so a commit passes or fails the same way every time. `make fuzz-soak`
+# explores every target for FUZZ_SOAK_SECONDS (not part of `make test`).
+FUZZ_SOAK_SECONDS ?= 600
+fuzz-build: bootstrap
 	@[ -f $(BUILD)/fuzz/build.ninja ] || cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
-	@mkdir -p $(BUILD)/fuzz/corpus && cp fuzz/corpus/* $(BUILD)/fuzz/corpus/
-	@for f in $(FUZZ_SAMPLES)/*.hml; do [ -f "$$f" ] && { printf '\0'; cat "$$f"; } > $(BUILD)/fuzz/corpus/sample-$$(basename "$$f"); done; true
-	$(BUILD)/fuzz/hwpml_engines_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=20 -print_final_stats=1 $(BUILD)/fuzz/corpus
 
-fuzz-soak:
-	$(MAKE) fuzz FUZZ_SECONDS=3600
+fuzz: fuzz-build
+	fuzz/run.sh ci $(BUILD)/fuzz
+
+fuzz-soak: fuzz-build
+	FUZZ_SOAK_SECONDS=$(FUZZ_SOAK_SECONDS) fuzz/run.sh soak $(BUILD)/fuzz
 
 bench: native
 	$(BUILD)/native/bin/lumora_bench

@@ -82,10 +82,13 @@ bool HostCore::TableToString(std::u16string_view delimiter) {
   host.items.resize(at.item);
   int32_t startPos = ParagraphLength(host, lay);
   AppendText(host, rows[0], shape);
+  // Inserting rows may move the paragraphs: take what they copy from `host` first.
+  const XmlAttrs hostAttrs = host.attrs;
+  const int32_t hostSection = host.section;
   for (size_t r = 1; r < rows.size(); ++r) {
     Paragraph next;
-    next.attrs = host.attrs;
-    next.section = host.section;
+    next.attrs = hostAttrs;
+    next.section = hostSection;
     AppendText(next, rows[r], shape, true);
     paras.insert(paras.begin() + at.para + static_cast<int32_t>(r), std::move(next));
   }

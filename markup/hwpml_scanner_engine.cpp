@@ -17,6 +17,9 @@ constexpr char16_t kWarnUtf8Failed[] = u"hwpml_utf8_encode_failed";
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Names and plain values are views into the scanned text, which never moves. A
+// decoded value lives in its item's own string and is viewed only on access, so
+// the list may grow (moving the items and their short-string buffers) freely.
 class ScannedAttributes : public HwpmlAttributes {
  public:
   void Clear() { count_ = 0; }
@@ -24,19 +27,23 @@ class ScannedAttributes : public HwpmlAttributes {
     if (count_ == items_.size()) items_.emplace_back();
     Item& item = items_[count_++];
     item.name = name;
-    if (raw.find('&') == std::string_view::npos) {
-      item.value = raw;
-    } else {
-      DecodeXmlEscapesUtf8(raw, item.decoded);
-      item.value = item.decoded;
-    }
+    item.raw = raw;
+    item.isDecoded = raw.find('&') != std::string_view::npos;
+    if (item.isDecoded) DecodeXmlEscapesUtf8(raw, item.decoded);
   }
   size_t Count() const override { return count_; }
   std::string_view NameAt(size_t i) const override { return items_[i].name; }
-  std::string_view ValueAt(size_t i) const override { return items_[i].value; }
+  std::string_view ValueAt(size_t i) const override {
+    const Item& item = items_[i];
+    return item.isDecoded ? std::string_view(item.decoded) : item.raw;
+  }
 
  private:
-  struct Item { std::string_view name, value; std::string decoded; };
+  struct Item {
+    std::string_view name, raw;
+    bool isDecoded = false;
+    std::string decoded;
+  };
   std::vector<Item> items_;
   size_t count_ = 0;
 };

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr char16_t kRecordFormat[] = u"Line-%d: %s\r\n";
-constexpr char16_t kFakeRecordFormat[] = u"Line-%d: %s%s\r\n";
+constexpr char16_t kRecordHeadFormat[] = u"Line-%d: ";
 constexpr char16_t kCrLf[] = u"\r\n";
 
 constexpr char16_t kCustomBasePrompt[] =
@@ -74,9 +73,12 @@ bool ParseRecordNumber(std::u16string_view head, int& number) {
 
 }  // namespace
 
+// The text is appended, not formatted through "%s", which would end it at a NUL.
 std::u16string FormatLineRecord(int number, std::u16string_view text) {
-  const std::u16string owned(text);
-  return Format16(kRecordFormat, number, owned.c_str());
+  std::u16string record = Format16(kRecordHeadFormat, number);
+  record += text;
+  record += kCrLf;
+  return record;
 }
 
 std::vector<LineBatch> BuildLineBatches(std::span<const NumberedLine> units,
@@ -161,11 +163,8 @@ std::u16string FakeReplyPrefix() {
 }
 
 std::u16string BuildFakeReply(const LineBatch& batch, std::u16string_view prefix) {
-  const std::u16string ownedPrefix(prefix);
   std::u16string reply;
-  for (const auto& [number, text] : batch.lines) {
-    reply += Format16(kFakeRecordFormat, number, ownedPrefix.c_str(), text.c_str());
-  }
+  for (const auto& [number, text] : batch.lines) reply += FormatLineRecord(number, std::u16string(prefix) + text);
   return reply;
 }
 

@@ -305,6 +305,25 @@ TEST(TableToString, ConvertsAndUndoRestoresExactly) {
       << "no table at the caret or in a selection";
 }
 
+// Each row after the first becomes a new paragraph; the insertions move the
+// paragraph list, and every new paragraph still takes the host paragraph's attributes.
+TEST(TableToString, ManyRowsMoveTheParagraphList) {
+  DocumentHost host;
+  Document d = MakeDocument({u"x"});
+  d.lists[0].paras[0].attrs = {{"ParaShape", "7"}};
+  AppendTable(d, 0, 0, {{u"a1", u"b1"}, {u"a2", u"b2"}, {u"a3", u"b3"}, {u"a4", u"b4"}, {u"a5", u"b5"}});
+  d.lists[0].paras.shrink_to_fit();
+  host.SetDocument(std::move(d));
+  DispatchPtr hwp = host.HwpObject();
+  Call(hwp.get(), u"SetPos", {I4(1), I4(0), I4(1)});
+  ASSERT_TRUE(IsTrue(RunAction(hwp.get(), u"TableTableToString", {{u"DelimiterType", I4(3)}, {u"UserDefine", Str(u"|")}})));
+  EXPECT_EQ(WholeText(hwp.get()), u"xa1|b1\r\na2|b2\r\na3|b3\r\na4|b4\r\na5|b5");
+  const std::string saved = host.SaveXml();
+  size_t count = 0;
+  for (size_t at = saved.find("ParaShape=\"7\""); at != std::string::npos; at = saved.find("ParaShape=\"7\"", at + 1)) ++count;
+  EXPECT_EQ(count, 5u) << saved;
+}
+
 TEST(StalePositionSets, FailAfterAnEditOnlyWithTheQuirk) {
   for (bool stale : {false, true}) {
     DocumentHost host;

@@ -161,6 +161,20 @@ TEST(HwpmlDomEngine, CountsDocumentParses) {
   EXPECT_EQ(parses, 2);
 }
 
+// The first tag with many attributes makes the scanner's attribute list grow
+// while an earlier value is held in decoded form (an entity reference, short
+// enough to sit inside the string object): the value must survive the growth.
+TEST(HwpmlScannerEngine, DecodedAttributeSurvivesAttributeListGrowth) {
+  const std::u16string raw = Doc(
+      "<P><TEXT><CHAR>ab<MARKPENBEGIN Color=\"&#49;6711680\" a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\"/>"
+      "cd<MARKPENEND/></CHAR></TEXT></P>");
+  HwpmlParseResult scanned, walked;
+  ASSERT_TRUE(ParseHwpmlFragmentScanner(raw, u"", scanned));
+  ASSERT_TRUE(ParseHwpmlFragmentDom(raw, u"", walked));
+  EXPECT_EQ(PensText(scanned), "[2,4):#0000FF");
+  EXPECT_EQ(scanned, walked);
+}
+
 TEST(HwpmlEngines, RealSamplesGiveTheSameParse) {
   struct Sample { const char* file; const char16_t* contains; };
   for (const Sample& s : {Sample{"osk_filter-hml.hml", u"123"}, Sample{"osk_filter-privacy.hml", u"word1 word2"}}) {

@@ -227,6 +227,18 @@ TEST(FakeReply, PrefixesEverySourceLine) {
   EXPECT_EQ(match.updates, (LineTextMap{{1, u"~한글"}, {2, u"~abc"}}));
 }
 
+// A NUL inside a line is text like any other: the record and the fake reply keep
+// what follows it, and the reply parses back to the whole line.
+TEST(FormatLineRecord, KeepsTextAfterANul) {
+  using namespace std::string_literals;
+  const std::u16string text = u"ab\0cd"s;
+  EXPECT_EQ(FormatLineRecord(7, text), u"Line-7: ab\0cd\r\n"s);
+  LineBatch batch;
+  batch.lines = {{7, text}};
+  EXPECT_EQ(BuildFakeReply(batch, u"~"), u"Line-7: ~ab\0cd\r\n"s);
+  EXPECT_EQ(ParseLineReply(FormatLineRecord(7, text)), (LineTextMap{{7, text}}));
+}
+
 TEST(MatchReplyToBatch, CompleteOnlyWhenEveryLineIsCovered) {
   const LineTextMap batch{{3, u"a"}, {4, u"b"}};
   struct Case {
