@@ -333,6 +333,45 @@ TEST_F(PassWorkersTest, Pass2CarriesTheSourceMarkupAndIsAccepted) {
   EXPECT_EQ(unit.pass2RejectReason, u"");
 }
 
+// Every character of the translation carries its source twin's style: flags, size
+// and colours written absolutely, spaces inside a run, part of a word, nesting.
+TEST_F(PassWorkersTest, Pass2CarriesEveryStyleOntoItsTwinCharacters) {
+  HtmlSpanStyle plain, bold, boldRed, italicUnder, strikeBig, shaded, partial;
+  bold.bold = 1;
+  boldRed = bold;
+  boldRed.hasTextColor = true;
+  boldRed.textColor = 0x0000FF;
+  italicUnder.italic = 1;
+  italicUnder.underline = 1;
+  strikeBig.strike = 1;
+  strikeBig.hasFontSize = true;
+  strikeBig.fontSizePt = 14;
+  shaded.hasBackColor = true;
+  shaded.backColor = 0x00FFFF;
+  partial.italic = 1;
+  const std::u16string text = u"Mixed very important words, then shaded text & more.";
+  //                            0     6                   26     33     40  44
+  const std::vector<StyledSpan> spans{{0, 6, plain},       {6, 10, bold},    {10, 11, boldRed},
+                                      {11, 20, boldRed},   {20, 27, italicUnder}, {27, 33, strikeBig},
+                                      {33, 40, shaded},    {40, 42, partial}, {42, 52, plain}};
+  const std::u16string sourceHtml = BuildLineHtml(text, spans, HtmlSpanStyle{});
+  const std::u16string locked = Translated(text);
+  const Lm2Pass2Outcome outcome = RunPass2Request(Pass2Job(locked, sourceHtml, kLm2));
+  ASSERT_TRUE(outcome.ok) << Utf16ToUtf8(outcome.error);
+  ASSERT_TRUE(CheckPass2Html(outcome.formattedHtml, locked).accepted) << Utf16ToUtf8(outcome.formattedHtml);
+  const ParsedHtml source = ParseFormattedHtml(sourceHtml);
+  const ParsedHtml carried = ParseFormattedHtml(outcome.formattedHtml);
+  ASSERT_EQ(source.spans.size(), carried.spans.size()) << Utf16ToUtf8(outcome.formattedHtml);
+  for (size_t i = 0; i < source.spans.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(carried.spans[i].start, source.spans[i].start);
+    EXPECT_EQ(carried.spans[i].end, source.spans[i].end);
+    EXPECT_TRUE(StyleEquals(carried.spans[i].style, source.spans[i].style))
+        << Utf16ToUtf8(StyleSummary(carried.spans[i].style)) << " vs "
+        << Utf16ToUtf8(StyleSummary(source.spans[i].style));
+  }
+}
+
 TEST_F(PassWorkersTest, Pass2RepliesThatChangeTheTextAreRejected) {
   struct Case {
     const char16_t* fault;
