@@ -56,26 +56,38 @@ def translate_raw_prompt(prompt, drop=()):
     return translate_text(paragraphs[-1].strip()) if paragraphs else ""
 
 
-def translate_line_block(block, drop=()):
-    """The reply of the pass-1 endpoint: every [Line-N]: record translated."""
-    records = []
+def translate_line_block(block, drop=(), duplicate=(), move_last=(), upper_headers=False):
+    """The reply of the pass-1 endpoint: every [Line-N]: record translated.
+
+    Faults a test may ask for: `drop` leaves lines out, `duplicate` writes a
+    line's untranslated text before its translation (a client must keep the
+    later), `move_last` moves lines to the end, `upper_headers` writes [LINE-N]:.
+    """
+    label = "LINE" if upper_headers else "Line"
+    records, moved = [], []
     for line in block.replace("\r\n", "\n").split("\n"):
         m = BLOCK_RECORD.match(line)
-        if m and int(m.group(1)) not in drop:
-            records.append("[Line-%s]: %s" % (m.group(1), translate_text(m.group(2))))
-    return "\r\n".join(records)
+        if not m or int(m.group(1)) in drop:
+            continue
+        number = int(m.group(1))
+        target = moved if number in move_last else records
+        if number in duplicate:
+            target.append("[%s-%s]: %s" % (label, m.group(1), m.group(2)))
+        target.append("[%s-%s]: %s" % (label, m.group(1), translate_text(m.group(2))))
+    return "\r\n".join(records + moved)
 
 
 TAG = re.compile(r"<(/?)([a-zA-Z0-9]+)([^>]*)>")
 
 
-def _source_word_styles(source_html):
-    """The list of open tags (as written) active on each word of the source HTML."""
-    styles, stack, pos = [], [], 0
+def _source_char_styles(source_html):
+    """The source's plain text and, per character, the open tags (name, tag as written)."""
+    chars, styles, stack, pos = [], [], [], 0
     for m in list(TAG.finditer(source_html)) + [None]:
         end = m.start() if m else len(source_html)
         text = html.unescape(source_html[pos:end])
-        styles.extend([list(stack)] * len(WORD.findall(text)))
+        chars.append(text)
+        styles.extend([tuple(stack)] * len(text))
         if m is None:
             break
         closing, name = m.group(1), m.group(2).lower()
@@ -89,6 +101,39 @@ def _source_word_styles(source_html):
         else:
             stack.append((name, m.group(0)))
         pos = m.end()
+    return "".join(chars), styles
+
+
+def _runs(text):
+    """Alternating runs of white space and of other characters, with their offsets."""
+    return [(m.start(), m.group(0)) for m in re.finditer(r"\s+|\S+", text)]
+
+
+def _target_char_styles(locked, source_text, source_styles):
+    """The markup of every locked character, taken from its twin in the source.
+
+    Runs (words and the spaces between them) are paired in order, the k-th word
+    with the k-th source word; a run of the same length as its twin takes the
+    markup character by character, any other run its twin's first character's.
+    Extra runs stay plain."""
+    source_words = [r for r in _runs(source_text) if not r[1].isspace()]
+    source_gaps = [r for r in _runs(source_text) if r[1].isspace()]
+    words = gaps = 0
+    styles = []
+    for _, run in _runs(locked):
+        pool, k = (source_gaps, gaps) if run.isspace() else (source_words, words)
+        if run.isspace():
+            gaps += 1
+        else:
+            words += 1
+        if k >= len(pool):
+            styles.extend([()] * len(run))
+            continue
+        start, twin = pool[k]
+        if len(twin) == len(run):
+            styles.extend(source_styles[start:start + len(run)])
+        else:
+            styles.extend([source_styles[start]] * len(run))
     return styles
 
 
@@ -97,24 +142,19 @@ def strip_html(text):
 
 
 def format_pass2(locked, source_html):
-    """Carries the source's per-word styles onto the locked text, word-aligned."""
-    styles = _source_word_styles(source_html or "")
-    pieces = re.split(r"(\s+)", locked)
-    words = [p for p in pieces if p and not p.isspace()]
-    out, applied, index = [], False, 0
-    for piece in pieces:
-        if not piece:
-            continue
-        escaped = html.escape(piece, quote=False)
-        if piece.isspace() or not styles:
-            out.append(escaped)
-            continue
-        src = styles[min(len(styles) - 1, index * len(styles) // max(1, len(words)))]
-        index += 1
-        opened = "".join(tag for _, tag in src)
-        closed = "".join("</%s>" % name for name, _ in reversed(src))
-        applied = applied or bool(src)
-        out.append(opened + escaped + closed)
+    """Carries the source's markup onto the locked text, word for word."""
+    source_text, source_styles = _source_char_styles(source_html or "")
+    styles = _target_char_styles(locked, source_text, source_styles)
+    out, applied, i = [], False, 0
+    while i < len(locked):
+        j = i
+        while j < len(locked) and styles[j] == styles[i]:
+            j += 1
+        stack = styles[i]
+        applied = applied or bool(stack)
+        out.append("".join(tag for _, tag in stack) + html.escape(locked[i:j], quote=False)
+                   + "".join("</%s>" % name for name, _ in reversed(stack)))
+        i = j
     formatted = "".join(out)
     equal = strip_html(formatted) == locked
     return {
@@ -123,3 +163,25 @@ def format_pass2(locked, source_html):
         "stripHtmlEqualsLocked": equal,
         "reasonIfFalse": "" if applied and equal else ("no_source_formatting" if equal else "strip_mismatch"),
     }
+
+
+def change_one_character(formatted):
+    """The reply with one text character changed: the first space outside tags
+    becomes a no-break space, else the first text character outside tags and
+    entities becomes "#" (or "*")."""
+    pieces = re.split(r"(<[^>]*>)", formatted)
+    for want_space in (True, False):
+        for n in range(0, len(pieces), 2):
+            for m in re.finditer(r"&[#\w]+;|.", pieces[n], re.DOTALL):
+                ch = m.group(0)
+                if len(ch) > 1 or (want_space and ch != " "):
+                    continue
+                swap = "\u00a0" if want_space else ("*" if ch == "#" else "#")
+                pieces[n] = pieces[n][:m.start()] + swap + pieces[n][m.end():]
+                return "".join(pieces)
+    return formatted + "#"
+
+
+def break_html(formatted):
+    """The reply made unparsable: a tag that never closes."""
+    return formatted + "<b"

@@ -212,16 +212,26 @@ class ServiceState:
         _, failure = self._bearer(authorization)
         if failure:
             return failure
-        block = pseudo_translate.translate_line_block(request.get("lineBlock", ""), fault.get("drop_lines", ()))
+        block = pseudo_translate.translate_line_block(
+            request.get("lineBlock", ""), drop=fault.get("drop_lines", ()),
+            duplicate=fault.get("duplicate_lines", ()), move_last=fault.get("reorder_lines", ()),
+            upper_headers=bool(fault.get("upper_headers")))
         return 200, {"lineBlock": block, "targetLang": request.get("targetLang", ""),
                      "jobId": request.get("jobId", "")}
 
-    def _pass2(self, request, authorization, _fault):
+    def _pass2(self, request, authorization, fault):
         _, failure = self._bearer(authorization)
         if failure:
             return failure
-        return 200, pseudo_translate.format_pass2(request.get("lockedTranslatedText", ""),
-                                                  request.get("sourceReferenceHtml", ""))
+        reply = pseudo_translate.format_pass2(request.get("lockedTranslatedText", ""),
+                                              request.get("sourceReferenceHtml", ""))
+        # The reply's own flags keep claiming success: clients must check for themselves.
+        if fault.get("kind") == "change_char":
+            reply["formattedTranslatedHtml"] = pseudo_translate.change_one_character(
+                reply["formattedTranslatedHtml"])
+        elif fault.get("kind") == "bad_html":
+            reply["formattedTranslatedHtml"] = pseudo_translate.break_html(reply["formattedTranslatedHtml"])
+        return 200, reply
 
     # --- control endpoints ----------------------------------------------------
     def control(self, method, path, query, body):
