@@ -190,20 +190,10 @@ void TraceExactSelection(CHwpObject& hwp, int32_t line, std::u16string_view visi
   trace.UnitString(line, u"Pass3HyperlinkExactSelLinkPreview", LinkRunPreview(c.parse), true);
 }
 
-// Puts the caret where the span should start so that the forward find meets it first.
-void CaretToRangeStart(CHwpObject& hwp, const LineUnit& unit, int32_t start) {
-  hwp.Run(kRunCancel);
-  if (!LocateUnitQuiet(hwp, unit)) return;
-  const HwpPos base = hwp.CurrentPos();
-  hwp.SetPos(base.list, base.para, base.pos + start);
-  const HwpPos now = hwp.CurrentPos();
-  if (now.list != unit.list || now.para != unit.para) hwp.SetPos(base);
-}
-
 bool SelectSpan(CHwpObject& hwp, const LineUnit& unit, LinkRange range, std::u16string_view visible, bool findFirst,
                 std::u16string& trace) {
   if (findFirst) {
-    CaretToRangeStart(hwp, unit, range.start);
+    CaretToUnitOffset(hwp, unit, range.start);
     if (FindExactInUnit(hwp, visible, unit, &trace)) {
       trace += kFindFirstOk;
       return true;

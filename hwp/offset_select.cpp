@@ -99,7 +99,8 @@ SpanResult SelectFromPosition(CHwpObject& hwp, const LineUnit& unit, int32_t abs
   LogF(log, kMismatch, Excerpt(selectedForm, kFindExcerptLimit).c_str());
   hwp.Run(kRunCancel);
   // A forward find from where the span should start meets its own occurrence first.
-  hwp.SetPos(unit.list, unit.para, absStart);
+  const HwpPos at{unit.list, unit.para, absStart};
+  if (!hwp.SetPos(at) || !(hwp.CurrentPos() == at)) SetPosThroughSet(hwp, unit.list, unit.para, absStart);
   return SpanResult::kTextMismatch;
 }
 
@@ -182,6 +183,19 @@ bool FindExactInUnit(CHwpObject& hwp, std::u16string_view text, const LineUnit& 
     if (NormalizeVisibleForCompare(selected) == wanted) return true;
     hwp.Run(kRunCancel);
   }
+  return false;
+}
+
+bool CaretToUnitOffset(CHwpObject& hwp, const LineUnit& unit, int32_t offset) {
+  hwp.Run(kRunCancel);
+  if (!LocateUnitQuiet(hwp, unit)) return false;
+  const HwpPos base = hwp.CurrentPos();
+  const int32_t target = base.pos + offset;
+  if (hwp.SetPos(unit.list, unit.para, target) && hwp.CurrentPos() == HwpPos{unit.list, unit.para, target}) return true;
+  if (SetPosThroughSet(hwp, unit.list, unit.para, target) && hwp.CurrentPos() == HwpPos{unit.list, unit.para, target})
+    return true;
+  // Beyond the paragraph, or a host that will not place the caret there: back to the unit's start.
+  if (!InUnitPara(hwp.CurrentPos(), unit)) LocateUnitQuiet(hwp, unit);
   return false;
 }
 

@@ -26,5 +26,8 @@ bool SelectOffsets(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_t
 bool SelectWholeUnit(CHwpObject& hwp, const LineUnit& unit, std::u16string& log);
 // Puts the caret at the unit without logging; true when it lands in the unit's paragraph.
 bool LocateUnitQuiet(CHwpObject& hwp, const LineUnit& unit);
+// Puts the caret at `offset` positions after the unit's start, within its paragraph
+// (through a position set when SetPos lands elsewhere); false when it cannot.
+bool CaretToUnitOffset(CHwpObject& hwp, const LineUnit& unit, int32_t offset);
 // The text without its leading white space (no-break spaces included).
 std::u16string LeftTrimmed(std::u16string_view text);

@@ -22,27 +22,18 @@ bool ApplyToSelection(CHwpObject& hwp, const HtmlSpanStyle& request, bool superS
   return ok;
 }
 
-// Puts the caret where the span should start, so that a forward find meets the
-// span's own occurrence before any later repetition of its text.
-void CaretToSpanStart(CHwpObject& hwp, const LineUnit& unit, int32_t start) {
-  hwp.Run(kRunCancel);
-  if (!LocateUnitQuiet(hwp, unit)) return;
-  const HwpPos base = hwp.CurrentPos();
-  hwp.SetPos(base.list, base.para, base.pos + start);
-  const HwpPos now = hwp.CurrentPos();
-  if (now.list != unit.list || now.para != unit.para) hwp.SetPos(base);
-}
-
+// From where the span should start, a forward find meets the span's own occurrence
+// before any later repetition of its text.
 bool FindSpanText(CHwpObject& hwp, const LineUnit& unit, int32_t start, std::u16string_view text,
                   std::u16string& log) {
-  CaretToSpanStart(hwp, unit, start);
+  CaretToUnitOffset(hwp, unit, start);
   if (FindExactInUnit(hwp, text, unit, &log)) {
     AppendF(log, kFindOk, Len(text));
     return true;
   }
   const std::u16string trimmed = LeftTrimmed(text);
   if (trimmed.empty() || trimmed == text) return false;
-  CaretToSpanStart(hwp, unit, start);
+  CaretToUnitOffset(hwp, unit, start);
   if (FindExactInUnit(hwp, trimmed, unit, &log)) {
     AppendF(log, kFindTrimmedOk, Len(trimmed));
     return true;
@@ -73,7 +64,12 @@ bool ApplyStyleSpan(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_
 bool ApplyScriptSpan(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_t end, int32_t kind,
                      std::u16string& log) {
   if (end <= start) return true;
-  if (!SelectOffsets(hwp, unit, start, end, {}, &log)) return false;
+  // The unit's own text at the range lets the selection be verified, so that a range
+  // whose positions moved is found again instead of scripting its neighbours.
+  std::u16string_view expected;
+  if (start >= 0 && static_cast<size_t>(end) <= unit.text.size())
+    expected = std::u16string_view(unit.text).substr(start, end - start);
+  if (!SelectOffsets(hwp, unit, start, end, expected, &log)) return false;
   if (kind != kScriptSuper && kind != kScriptSub) {
     hwp.Run(kRunCancel);
     return true;

@@ -127,7 +127,8 @@ DocState ReadDocState(CHwpObject& hwp, const Document& doc) {
   if (!ReadCharPrDefs(raw, defs, nullptr, &warning)) return s.fault = "export unreadable: " + Utf16ToUtf8(warning), s;
   pugi::xml_document xml;
   const std::string utf8 = Utf16ToUtf8(raw);
-  if (!xml.load_buffer(utf8.data(), utf8.size())) return s.fault = "export does not load", s;
+  if (!xml.load_buffer(utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+    return s.fault = "export does not load", s;
   std::vector<pugi::xml_node> ps;
   CollectP(xml, ps);
   CollectParas(doc, 0, s.order);
