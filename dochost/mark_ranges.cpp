@@ -17,10 +17,26 @@ void TrackOpen(const Paragraph& p, size_t from, size_t to, const MarkKind& kind,
   }
 }
 
-int32_t PositionOf(const std::vector<Item>& items, size_t index, const Layout& layout) {
+int32_t PositionOf(const Paragraph& p, size_t index, const Layout& layout) {
   int32_t pos = 0;
-  for (size_t i = 0; i < index && i < items.size(); ++i) pos += ItemWidth(items[i], layout);
+  for (size_t i = 0; i < index && i < p.items.size(); ++i) pos += ItemWidth(p.items[i], layout);
   return pos;
+}
+
+// Removes the marks of `kind` from [first, last); a removed item that opened a TEXT
+// element hands the opening to the item after it. Returns the new `last`.
+size_t DropMarks(Paragraph& p, size_t first, size_t last, const MarkKind& kind) {
+  for (size_t i = last; i-- > first;) {
+    Item& it = p.items[i];
+    if (!kind.matches(it) || (it.kind != kind.begin && it.kind != kind.end)) continue;
+    if (it.newRun && i + 1 < p.items.size() && !p.items[i + 1].newRun) {
+      p.items[i + 1].newRun = true;
+      p.items[i + 1].runAttrs = std::move(it.runAttrs);
+    }
+    p.items.erase(p.items.begin() + static_cast<ptrdiff_t>(i));
+    --last;
+  }
+  return last;
 }
 
 }  // namespace
@@ -28,37 +44,26 @@ int32_t PositionOf(const std::vector<Item>& items, size_t index, const Layout& l
 std::pair<int32_t, int32_t> RemarkRange(Paragraph& p, int32_t from, int32_t to, const MarkKind& kind, Item begin,
                                         Item end, const Layout& layout) {
   const size_t first = SkipDefinitions(p, SplitAt(p, from, layout));
-  const size_t last = SkipEndMarks(p, SplitAt(p, to, layout), layout);
+  size_t last = SkipEndMarks(p, SplitAt(p, to, layout), layout);
   std::vector<Item> openAtFirst;
   TrackOpen(p, 0, first, kind, openAtFirst);
   std::vector<Item> openAtLast = openAtFirst;
   TrackOpen(p, first, last, kind, openAtLast);
+  last = DropMarks(p, first, last, kind);
 
-  std::vector<Item> out(p.items.begin(), p.items.begin() + static_cast<ptrdiff_t>(first));
-  for (size_t k = 0; k < openAtFirst.size(); ++k) {
-    Item close = end;  // the closing item of a crossing mark carries no attributes of its own kind
-    close.attrs = end.attrs;
-    out.push_back(close);
-  }
-  out.push_back(std::move(begin));
-  const size_t textAt = out.size();
-  for (size_t i = first; i < last; ++i) {
-    const Item& it = p.items[i];
-    if (kind.matches(it) && (it.kind == kind.begin || it.kind == kind.end)) continue;
-    out.push_back(it);
-  }
-  const size_t endAt = out.size();
-  out.push_back(std::move(end));
-  for (Item& reopen : openAtLast) {
+  Item close = end;  // closes a crossing mark where the range starts
+  for (size_t k = 0; k < openAtLast.size(); ++k) {
+    Item reopen = openAtLast[k];
     reopen.newRun = reopen.newChar = false;
     reopen.runAttrs.clear();
-    out.push_back(std::move(reopen));
+    InsertItem(p, last + k, std::move(reopen));
   }
-  out.insert(out.end(), p.items.begin() + static_cast<ptrdiff_t>(last), p.items.end());
-  const int32_t newFrom = PositionOf(out, textAt, layout);
-  const int32_t newTo = PositionOf(out, endAt, layout);
-  p.items = std::move(out);
-  return {newFrom, newTo};
+  InsertItem(p, last, std::move(end));
+  InsertItem(p, first, std::move(begin), true);
+  for (size_t k = 0; k < openAtFirst.size(); ++k) InsertItem(p, first, close, true);
+  const size_t textAt = first + openAtFirst.size() + 1;
+  const size_t endAt = last + openAtFirst.size() + 1;
+  return {PositionOf(p, textAt, layout), PositionOf(p, endAt, layout)};
 }
 
 }  // namespace dochost
