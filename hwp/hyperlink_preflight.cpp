@@ -211,6 +211,7 @@ bool PreflightWholeUnit(CHwpObject& hwp, const LineUnit& unit, int32_t line, Lin
   std::u16string selectLog;
   if (!SelectWholeUnit(hwp, unit, selectLog)) {
     EndEdit(hwp);
+    CurrentRunTrace().UnitNumber(line, u"Pass3HyperlinkWholeUnitSelectionOk", 0);
     diagnostic = kWholeSelectFailed;
     return false;
   }
