@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSeeds = 12;
+constexpr int kSeeds = 40;
 
 DispatchPtr OverCom(DispatchPtr object) {
   IDispatch* exported = dochost::ExportAsComDispatch(object.get());
@@ -27,7 +27,9 @@ TEST(RichApplyOverCom, PropertyHoldsForFixedSeeds) {
     for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
       const lumora_test::RichTrialResult r = lumora_test::RunRichApplyTrial(seed, quirks, OverCom);
       EXPECT_TRUE(r.fault.empty()) << "seed " << seed << (quirks ? " (quirks)" : "") << ": " << r.fault;
-      if (!quirks) EXPECT_EQ(r.refused, 0) << "seed " << seed;
+      if (!quirks) {
+        EXPECT_EQ(r.refused, 0) << "seed " << seed;
+      }
       operations += r.operations;
       refused += r.refused;
     }
