@@ -225,9 +225,15 @@ bool ApplyHyperlink(CHwpObject& hwp, std::u16string_view visible, std::u16string
   }
   LinkAttempt attempt(hwp, visible, target, command);
   bool ok = attempt.ByGlobalHyperlink(diagnostic, alreadyLinked);
-  // A later path inserts at the caret when nothing is selected: only with the span still selected.
-  if (!ok && !attempt.StillSelected()) diagnostic += kSelectionMoved;
-  else if (!ok) ok = attempt.ByGlobalInsert(diagnostic) || (attempt.StillSelected() && attempt.ByFreshAction(diagnostic));
+  for (bool (LinkAttempt::*path)(std::u16string&) : {&LinkAttempt::ByGlobalInsert, &LinkAttempt::ByFreshAction}) {
+    if (ok) break;
+    // InsertHyperlink inserts its source at the caret when nothing is selected.
+    if (!attempt.StillSelected()) {
+      diagnostic += kSelectionMoved;
+      break;
+    }
+    ok = (attempt.*path)(diagnostic);
+  }
   EndEdit(hwp);
   return ok;
 }
