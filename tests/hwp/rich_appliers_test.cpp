@@ -484,6 +484,37 @@ TEST(ApplyHyperlink, ALinkInsideAnotherSplitsItAndAnExistingOneIsKept) {
   EXPECT_EQ(Links(doc, 0).size(), 3u);
 }
 
+struct PreflightCase {
+  const char* name;
+  int32_t from, to;
+  std::u16string visible, target;
+  bool found;
+  const char16_t* diagPart;
+};
+
+TEST(PreflightExistingLink, TellsALinkOfTheSameTargetFromOthers) {
+  const PreflightCase cases[] = {
+      {"plain text", 0, 5, u"plain", u"http://x.example", false,
+       u"preflight:no_link visible=plain parsedLen=5 runRefs=1 links=0 rawHasFieldBegin=0 rawHasHyperlink=0"},
+      {"the same link", 6, 10, u"link", u"http://x.example", true, u"matched=1 hasLink=1 urlMatch=1 textMatch=1"},
+      {"another target", 6, 10, u"link", u"http://y.example", false, u"preflight:link_present_but_no_match count=1"},
+      {"part of the text only", 4, 10, u"n link", u"http://x.example", false,
+       u"preflight:link_present_but_no_match count=1"},
+  };
+  for (const PreflightCase& c : cases) {
+    HostDoc doc({u""});
+    dochost::Paragraph& p = doc.host.Doc().lists[0].paras[0];
+    p.items.clear();
+    dochost::AppendText(p, u"plain ", 0);
+    dochost::AppendLink(p, u"link", "http\\://x.example;1;0;0;");
+    doc.host.Edited();
+    ASSERT_TRUE(Select(doc, 0, c.from, c.to)) << c.name;
+    std::u16string diag;
+    EXPECT_EQ(PreflightExistingLink(doc.hwp, c.visible, c.target, diag), c.found) << c.name << U8(diag);
+    EXPECT_TRUE(Contains(diag, c.diagPart)) << c.name << U8(diag);
+  }
+}
+
 TEST(ApplyHyperlink, RefusesAnEmptyTarget) {
   HostDoc doc({u"text"});
   ASSERT_TRUE(Select(doc, 0, 0, 4));
