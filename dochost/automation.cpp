@@ -122,8 +122,16 @@ class HwpAutomation : public RefCountedDispatch {
   HResult SetPos(InvokeKind, std::span<Variant> args, Variant* r) {
     int32_t v[3];
     for (size_t i = 0; i < 3; ++i) if (ReadInt(args, i, &v[i]) != ArgState::Ok) return kDispETypeMismatch;
-    *r = Variant::Bool(core_->SetCaret({v[0], v[1], v[2]}));
+    *r = Variant::Bool(core_->SetCaret(StrayTarget({v[0], v[1], v[2]})));
     return kSOk;
+  }
+  // Where a host that misplaces SetPos puts the caret: the start of a neighbouring paragraph.
+  Position StrayTarget(Position p) {
+    if (p.pos <= 0 || !core_->Chance(core_->quirks.setPosStrayPercent)) return p;
+    if (p.list < 0 || p.list >= static_cast<int32_t>(core_->doc.lists.size())) return p;
+    const int32_t count = static_cast<int32_t>(core_->doc.lists[p.list].paras.size());
+    if (count < 2 || p.para < 0 || p.para >= count) return p;
+    return Position{p.list, p.para + 1 < count ? p.para + 1 : p.para - 1, 0};
   }
   HResult GetSelectedPos(InvokeKind, std::span<Variant> args, Variant* r) {
     if (args.size() < 6) return kDispEBadParamCount;
@@ -240,7 +248,13 @@ class HwpAutomation : public RefCountedDispatch {
   }
   HResult LineTypeValue(InvokeKind, std::span<Variant> args, Variant* r) { return EnumValue(args, r, LineTypeFromName); }
   HResult UnderlineTypeValue(InvokeKind, std::span<Variant> args, Variant* r) { return EnumValue(args, r, UnderlineTypeFromName); }
-  HResult StrikeOutTypeValue(InvokeKind, std::span<Variant> args, Variant* r) { return EnumValue(args, r, LineTypeFromName); }
+  HResult StrikeOutTypeValue(InvokeKind, std::span<Variant> args, Variant* r) {
+    std::u16string name;
+    if (core_->quirks.strikeOutNamesThrow && ReadStr(args, 0, &name) == ArgState::Ok &&
+        !EqualsIgnoreAsciiCase(name, u"None"))
+      return kDispEException;
+    return EnumValue(args, r, LineTypeFromName);
+  }
   HResult IsActionAvailable(InvokeKind, std::span<Variant> args, Variant* r) {
     std::u16string name;
     if (ReadStr(args, 0, &name) != ArgState::Ok) return kDispETypeMismatch;

@@ -3,6 +3,7 @@
 
 #include "common/text.h"
 #include "dochost/host_core.h"
+#include "dochost/mark_ranges.h"
 #include "dochost/paragraph_edit.h"
 
 namespace dochost {
@@ -35,14 +36,6 @@ Item MakeMark(ItemKind kind, int32_t shape, XmlAttrs attrs) {
   return it;
 }
 
-// Wraps [span.from, span.to) of a paragraph in a begin and an end mark.
-void Wrap(Paragraph& p, const Span& span, Item begin, Item end, const Layout& layout) {
-  size_t first = InsertionIndex(p, span.from, layout);  // after a neighbour's end mark
-  size_t last = SkipEndMarks(p, SplitAt(p, span.to, layout), layout);
-  InsertItem(p, last, std::move(end));
-  InsertItem(p, first, std::move(begin), true);
-}
-
 // The open hyperlink fields of a paragraph as [begin item, end item) with positions.
 struct Field {
   size_t begin, end;
@@ -68,14 +61,15 @@ std::vector<Field> HyperlinkFields(const Paragraph& p, const Layout& layout) {
   return fields;
 }
 
-// Where marks take a position, the selected characters moved right by the begin
-// mark of their first paragraph (and the last one's): follow them.
-void KeepSelectionOnText(HostCore& core, Position s, Position e, bool lastParaWrapped) {
-  if (!core.layout().marksOccupyPosition) return;
-  s.pos += 1;
-  if (lastParaWrapped) e.pos += 1;
-  core.Select(s, e);
+bool IsHyperlinkMark(const Item& it) {
+  if (it.kind != ItemKind::FieldBegin && it.kind != ItemKind::FieldEnd) return false;
+  const std::string* type = FindAttr(it.attrs, "Type");
+  return type && *type == kHyperlinkType;
 }
+bool IsMarkPenMark(const Item& it) { return it.kind == ItemKind::MarkPenBegin || it.kind == ItemKind::MarkPenEnd; }
+
+constexpr MarkKind kMarkPen{ItemKind::MarkPenBegin, ItemKind::MarkPenEnd, IsMarkPenMark};
+constexpr MarkKind kHyperlinkField{ItemKind::FieldBegin, ItemKind::FieldEnd, IsHyperlinkMark};
 
 }  // namespace
 
@@ -111,10 +105,13 @@ bool HostCore::ApplyMarkPen(uint32_t color) {
   for (const Span& span : spans) {
     Paragraph& p = paras[span.para];
     int32_t shape = ShapeAt(p, SplitAt(p, span.from, layout()));
-    Wrap(p, span, MakeMark(ItemKind::MarkPenBegin, shape, {{"Color", std::to_string(color)}}),
-         MakeMark(ItemKind::MarkPenEnd, shape, {}), layout());
+    auto [from, to] = RemarkRange(p, span.from, span.to, kMarkPen,
+                                  MakeMark(ItemKind::MarkPenBegin, shape, {{"Color", std::to_string(color)}}),
+                                  MakeMark(ItemKind::MarkPenEnd, shape, {}), layout());
+    if (span.para == s.para) s.pos = from;
+    if (span.para == e.para) e.pos = to;
   }
-  KeepSelectionOnText(*this, s, e, spans.back().para == e.para);
+  if (layout().marksOccupyPosition) Select(s, e);  // the selected text moved with the marks
   Touch();
   return true;
 }
@@ -126,19 +123,19 @@ bool HostCore::ApplyHyperlink(const std::u16string& command) {
   Paragraph& p = doc.lists[s.list].paras[spans[0].para];
   std::string cmd = Utf16ToUtf8(command);
   for (const Field& f : HyperlinkFields(p, layout())) {
-    if (f.from <= spans[0].from && f.to >= spans[0].to) {  // already linked: retarget
-      SetAttr(p.items[f.begin].attrs, "Command", cmd);
-      Touch();
-      return true;
-    }
+    const std::string* current = FindAttr(p.items[f.begin].attrs, "Command");
+    if (f.from <= spans[0].from && f.to >= spans[0].to && current && *current == cmd) return true;  // already so
   }
   int32_t shape = ShapeAt(p, SplitAt(p, spans[0].from, layout()));
   XmlAttrs begin = {{"Type", kHyperlinkType}, {"Name", ""}, {"Editable", "false"},
                     {"Dirty", "false"}, {"Property", "0"}, {"Command", cmd}};
   XmlAttrs end = {{"Type", kHyperlinkType}, {"Editable", "false"}};
-  Wrap(p, spans[0], MakeMark(ItemKind::FieldBegin, shape, std::move(begin)),
-       MakeMark(ItemKind::FieldEnd, shape, std::move(end)), layout());
-  KeepSelectionOnText(*this, s, e, spans.back().para == e.para);
+  auto [from, to] = RemarkRange(p, spans[0].from, spans[0].to, kHyperlinkField,
+                                MakeMark(ItemKind::FieldBegin, shape, std::move(begin)),
+                                MakeMark(ItemKind::FieldEnd, shape, std::move(end)), layout());
+  s.pos = from;
+  e.pos = to;
+  if (layout().marksOccupyPosition) Select(s, e);  // the selected text moved with the marks
   Touch();
   return true;
 }

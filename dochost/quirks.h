@@ -18,6 +18,8 @@ struct Quirks {
   bool stalePosSets = false;                 // position sets taken before an edit stop working
   int32_t scanErrorAfter = -1;               // GetText answers 101 once, after this many pieces
   uint32_t callDelayMicros = 0;              // every automation call sleeps this long
+  int32_t setPosStrayPercent = 0;            // SetPos inside a paragraph lands in a neighbour this often
+  bool strikeOutNamesThrow = false;          // StrikeOutTypeValue raises a dispatch exception but for "None"
 };
 
 }  // namespace dochost

@@ -24,6 +24,7 @@ inline constexpr HResult kDispEParamNotFound = static_cast<HResult>(0x80020004);
 inline constexpr HResult kDispETypeMismatch = static_cast<HResult>(0x80020005);
 inline constexpr HResult kDispEUnknownName = static_cast<HResult>(0x80020006);
 inline constexpr HResult kDispEBadParamCount = static_cast<HResult>(0x8002000E);
+inline constexpr HResult kDispEException = static_cast<HResult>(0x80020009);
 inline constexpr DispId kDispIdUnknown = -1;
 inline constexpr uint32_t kLocaleUserDefault = 0x400;
 

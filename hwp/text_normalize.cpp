@@ -71,6 +71,13 @@ std::u16string NormalizeForCompare(std::u16string_view text) {
   return Trim16(out);
 }
 
+std::u16string NormalizeVisibleForCompare(std::u16string_view text) {
+  std::u16string spaced(text);
+  for (char16_t& c : spaced)
+    if (c == 0x00A0) c = u' ';
+  return NormalizeForCompare(spaced);
+}
+
 std::u16string Excerpt(std::u16string_view text, size_t limit) {
   if (text.size() <= limit) return std::u16string(text);
   std::u16string out(text.substr(0, limit));

@@ -12,6 +12,8 @@ std::u16string LightNormalize(std::u16string_view text);
 // Line breaks and tabs to spaces, runs of spaces collapsed, trimmed: the form
 // every text comparison of document access uses.
 std::u16string NormalizeForCompare(std::u16string_view text);
+// No-break spaces to spaces, then the comparison form: how visible texts are compared.
+std::u16string NormalizeVisibleForCompare(std::u16string_view text);
 // The text cut to `limit` units with "..." appended when it was longer.
 std::u16string Excerpt(std::u16string_view text, size_t limit);
 // The comparison form of a text, cut to 160 units for a log line.
