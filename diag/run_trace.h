@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "diag/run_trace_sink.h"
 
 inline constexpr char16_t kLm2DebugKey[] = u"Software\\Lumora\\LM2Debug";
 inline constexpr char16_t kLm3DebugKey[] = u"Software\\Lumora\\LM3Debug";
@@ -76,4 +77,20 @@ class RunTrace {
   std::u16string Path(std::u16string_view key) const;
 
   std::u16string root_;
+};
+
+// The run trace as the document appliers' sink; a run installs it with
+// ScopedRunTraceSink for its duration.
+class RunTraceUnitSink : public RunTraceSink {
+ public:
+  explicit RunTraceUnitSink(RunTrace& trace) : trace_(trace) {}
+  void UnitString(int32_t line, std::u16string_view name, std::u16string_view text, bool asContent) override {
+    trace_.UnitString(line, name, text, asContent);
+  }
+  void UnitNumber(int32_t line, std::u16string_view name, uint32_t value) override {
+    trace_.UnitNumber(line, name, value);
+  }
+
+ private:
+  RunTrace& trace_;
 };

@@ -24,6 +24,7 @@ targets=(
   "inline_tokens 2048 40000"
   "json 2048 60000"
   "line_reply 2048 40000"
+  "line_block 2048 40000"
   "rules_text 2048 40000"
   "redaction 2048 30000"
 )

@@ -124,7 +124,16 @@ inline void NumbersAndLinkSubkeys(RegistryStore& store) {
   trace.KeyString(link, u"InputUrl", u"https://example.com/a");
   trace.KeyNumber(link, u"ActionResult", 1);
   trace.KeyChunked(RunTrace::UnitKey(12), u"HwpmlRaw", std::u16string(30001, u'<'));
+  RunTraceUnitSink sink(trace);
+  {
+    ScopedRunTraceSink scoped(&sink);
+    CurrentRunTrace().UnitNumber(12, u"Pass3HyperlinkWholeUnitParseOk", 1);
+    CurrentRunTrace().UnitString(12, u"Pass3HyperlinkWholeUnitVisible", std::u16string(513, u'v'), true);
+  }
   const std::u16string unit = kLm2LastRun + u"\\Units\\Line-12";
+  EXPECT_EQ(Dword(store, unit, u"Pass3HyperlinkWholeUnitParseOk"), 1u);
+  EXPECT_EQ(Text(store, unit, u"Pass3HyperlinkWholeUnitVisible.Preview"),
+            std::u16string(512, u'v') + u"... [truncated 1 chars]");
   EXPECT_EQ(Dword(store, kLm2LastRun, u"SelectionBoundaryTrimFirstLine"), 0xFFFFFFFFu);
   EXPECT_EQ(Dword(store, kLm2LastRun, u"Lm3ApiRequestTimeoutMs"), 60000u);
   EXPECT_EQ(Text(store, unit + u"\\Pass3Hyperlink00", u"InputUrl"), u"https://example.com/a");
