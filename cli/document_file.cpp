@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -43,7 +41,7 @@ bool SaveDocumentFile(const dochost::DocumentHost& host, const std::string& path
   const std::string temporary = path + ".lumora-" + std::to_string(getpid()) + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kBom << host.SaveXml();
+    out << host.SaveFileBytes();
     out.close();
     if (!out) {
       error = "cannot write '" + temporary + "': " + std::strerror(errno);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_text.h"
 #include "dochost/char_shapes.h"
 
 namespace pugi { class xml_document; }
@@ -100,6 +101,10 @@ struct Document {
   // The file as read with the body's paragraphs and the char-shape list removed
   // (null for documents built in memory).
   std::shared_ptr<pugi::xml_document> skeleton;
+  // How the file was encoded; saving writes it back the same way unless the
+  // XML declaration names another encoding.
+  ByteEncoding fileEncoding = ByteEncoding::kUtf8;
+  size_t textSize = 0;  // bytes of the text read: what saving reserves
   uint64_t generation = 0;  // bumped on every edit
 };
 
