@@ -3,6 +3,8 @@
 // the XML kept from a loaded file so that saving it back loses nothing.
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,8 +13,6 @@
 
 #include "common/byte_text.h"
 #include "dochost/char_shapes.h"
-
-namespace pugi { class xml_document; }
 
 namespace dochost {
 
@@ -40,12 +40,17 @@ enum class ItemKind : uint8_t {
 };
 
 // An element kept as written, with its nested paragraph lists cut out: each
-// PARALIST inside `xml` is emptied and `lists` names, in document order, the
-// list that refills it.
+// PARALIST inside the element is emptied and `lists` names, in document order,
+// the list that refills it.
 struct Control {
   std::string tag;
+  // The document holding the element. A loaded file keeps all its controls in
+  // one document, since each document costs a whole memory page.
   std::shared_ptr<pugi::xml_document> xml;
+  pugi::xml_node element;  // null: the first child of `xml`
   std::vector<int32_t> lists;
+
+  pugi::xml_node Element() const { return element ? element : xml->first_child(); }
 };
 
 struct Item {

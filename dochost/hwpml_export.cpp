@@ -95,7 +95,7 @@ class Writer {
  private:
   void Control(pugi::xml_node parent, const Item& it) {
     if (!it.control || !it.control->xml) return;
-    pugi::xml_node copy = parent.append_copy(it.control->xml->first_child());
+    pugi::xml_node copy = parent.append_copy(it.control->Element());
     std::vector<pugi::xml_node> paraLists;
     Collect(copy, paraLists);
     for (size_t i = 0; i < paraLists.size() && i < it.control->lists.size(); ++i) {

@@ -64,7 +64,7 @@ void RemoveParagraphs(pugi::xml_node parent) {
 
 class Reader {
  public:
-  explicit Reader(Document& doc) : doc_(doc) {}
+  explicit Reader(Document& doc) : doc_(doc), controls_(std::make_shared<pugi::xml_document>()) {}
   // False once a control nested its lists deeper than kMaxListNesting.
   bool ok() const { return !tooDeep_; }
 
@@ -149,8 +149,9 @@ class Reader {
   Item ControlItem(pugi::xml_node node, int32_t list, int32_t index) {
     auto control = std::make_shared<Control>();
     control->tag = node.name();
-    control->xml = std::make_shared<pugi::xml_document>();
-    pugi::xml_node copy = control->xml->append_copy(node);
+    control->xml = controls_;
+    pugi::xml_node copy = controls_->append_copy(node);
+    control->element = copy;
     std::vector<pugi::xml_node> paraLists;
     CollectParaLists(copy, paraLists);
     if (!paraLists.empty() && ++nesting_ > kMaxListNesting) tooDeep_ = true;
@@ -178,6 +179,7 @@ class Reader {
   }
 
   Document& doc_;
+  std::shared_ptr<pugi::xml_document> controls_;
   int nesting_ = 0;
   bool tooDeep_ = false;
 };
