@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/output_file.h"
+#include "common/byte_text.h"
 #include "common/text.h"
 #include "service/http.h"
 #include "settings/redaction_rules.h"
@@ -126,6 +128,10 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
   if (path == "-") {
     bytes << std::cin.rdbuf();
   } else {
+    if (std::filesystem::is_directory(path)) {
+      error = "cannot read '" + path + "': it is a directory";
+      return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       error = "cannot open '" + path + "': " + std::strerror(errno);
@@ -133,8 +139,13 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     }
     bytes << in.rdbuf();
   }
-  text = bytes.str();
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  // Refused rather than read as junk rules: a NUL inside a rule or a broken
+  // character would silently change what gets redacted.
+  std::string why;
+  if (!DecodeTextFileBytes(bytes.str(), text, why)) {
+    error = "cannot import '" + (path == "-" ? std::string("standard input") : path) + "': " + why;
+    return false;
+  }
   return true;
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -41,5 +39,5 @@ std::string OutputPathFor(const std::string& input, const std::string& explicitO
 }
 
 bool SaveDocumentFile(const dochost::DocumentHost& host, const std::string& path, std::string& error) {
-  return WriteOutputFile(path, kBom + host.SaveXml(), error);
+  return WriteOutputFile(path, host.SaveFileBytes(), error);  // in the encoding the document declares
 }

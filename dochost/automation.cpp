@@ -171,6 +171,7 @@ class HwpAutomation : public RefCountedDispatch {
     if (EqualsIgnoreAsciiCase(format, kFormatHwpml)) {
       Document loaded;
       if (ImportDocument(Utf16ToUtf8(data), &loaded, nullptr)) {
+        loaded.fileEncoding = core_->doc.fileEncoding;  // still the same file on disk
         core_->doc = std::move(loaded);
         core_->Touch();
         core_->MoveDocBegin();

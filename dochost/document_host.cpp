@@ -1,7 +1,9 @@
 #include "dochost/document_host.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "dochost/automation.h"
 #include "dochost/host_core.h"
@@ -27,19 +29,36 @@ bool DocumentHost::LoadXml(std::string_view bytes, std::string* error) {
 std::string DocumentHost::SaveXml() const { return ExportDocument(core_->doc); }
 
 bool DocumentHost::LoadFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "it is a directory, not a document";
     return false;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return LoadXml(bytes.str(), error);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // Read straight into one string of the file's size: documents with embedded
+  // images run to tens of megabytes.
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  Document doc;
+  if (!ImportDocument(std::move(bytes), &doc, error)) return false;
+  SetDocument(std::move(doc));
+  return true;
 }
+
+std::string DocumentHost::SaveFileBytes() const { return ExportDocumentFile(core_->doc); }
 
 bool DocumentHost::SaveFile(const std::string& path, std::string* error) const {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "\xEF\xBB\xBF" << SaveXml();
+  out << SaveFileBytes();
   out.close();
   if (!out) {
     if (error) *error = "cannot write " + path;

@@ -31,8 +31,13 @@ class DocumentHost {
   bool LoadXml(std::string_view bytes, std::string* error = nullptr);
   // The document as UTF-8 HWPML2X.
   std::string SaveXml() const;
-  // File forms of the two above; saving writes UTF-8 with a BOM, as the word processor does.
+  // File forms of the two above; saving writes UTF-8 with a BOM, as the word
+  // processor does, or UTF-16 with a BOM when the document's XML declaration says
+  // UTF-16 (or, without a declaration, when the file was UTF-16). A directory or
+  // unreadable path fails with `error`.
   bool LoadFile(const std::string& path, std::string* error = nullptr);
+  // The bytes SaveFile writes.
+  std::string SaveFileBytes() const;
   bool SaveFile(const std::string& path, std::string* error = nullptr) const;
 
   // The model, for tests and the generator; call Edited() after changing it.

@@ -3,15 +3,16 @@
 // the XML kept from a loaded file so that saving it back loses nothing.
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/byte_text.h"
 #include "dochost/char_shapes.h"
-
-namespace pugi { class xml_document; }
 
 namespace dochost {
 
@@ -39,12 +40,17 @@ enum class ItemKind : uint8_t {
 };
 
 // An element kept as written, with its nested paragraph lists cut out: each
-// PARALIST inside `xml` is emptied and `lists` names, in document order, the
-// list that refills it.
+// PARALIST inside the element is emptied and `lists` names, in document order,
+// the list that refills it.
 struct Control {
   std::string tag;
+  // The document holding the element. A loaded file keeps all its controls in
+  // one document, since each document costs a whole memory page.
   std::shared_ptr<pugi::xml_document> xml;
+  pugi::xml_node element;  // null: the first child of `xml`
   std::vector<int32_t> lists;
+
+  pugi::xml_node Element() const { return element ? element : xml->first_child(); }
 };
 
 struct Item {
@@ -100,6 +106,10 @@ struct Document {
   // The file as read with the body's paragraphs and the char-shape list removed
   // (null for documents built in memory).
   std::shared_ptr<pugi::xml_document> skeleton;
+  // How the file was encoded; saving writes it back the same way unless the
+  // XML declaration names another encoding.
+  ByteEncoding fileEncoding = ByteEncoding::kUtf8;
+  size_t textSize = 0;  // bytes of the text read: what saving reserves
   uint64_t generation = 0;  // bumped on every edit
 };
 

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cctype>
+#include <mutex>
 #include <set>
-#include <sstream>
 
+#include "common/byte_text.h"
 #include "common/text.h"
 #include "dochost/host_core.h"
 #include "dochost/hwpml.h"
@@ -93,28 +95,54 @@ class Writer {
  private:
   void Control(pugi::xml_node parent, const Item& it) {
     if (!it.control || !it.control->xml) return;
-    pugi::xml_node copy = parent.append_copy(it.control->xml->first_child());
+    pugi::xml_node copy = parent.append_copy(it.control->Element());
     std::vector<pugi::xml_node> paraLists;
     Collect(copy, paraLists);
     for (size_t i = 0; i < paraLists.size() && i < it.control->lists.size(); ++i) {
       List(paraLists[i], it.control->lists[i]);
     }
   }
+  // The PARALISTs below `n` in document order, not looking inside one (as the
+  // import found them); iterative, so that deep nesting cannot exhaust the stack.
   static void Collect(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
-    for (pugi::xml_node c : n.children()) {
-      if (c.type() != pugi::node_element) continue;
-      if (std::string_view(c.name()) == "PARALIST") out.push_back(c);
-      else Collect(c, out);
+    pugi::xml_node c = n.first_child();
+    while (c) {
+      bool descend = false;
+      if (c.type() == pugi::node_element) {
+        if (std::string_view(c.name()) == "PARALIST") out.push_back(c);
+        else descend = static_cast<bool>(c.first_child());
+      }
+      if (descend) {
+        c = c.first_child();
+        continue;
+      }
+      while (c && !c.next_sibling() && c != n) c = c.parent();
+      if (!c || c == n) break;
+      c = c.next_sibling();
     }
   }
 
   const Document& doc_;
 };
 
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& out_;
+};
+
+void SaveInto(const pugi::xml_document& xml, std::string& out) {
+  StringWriter writer(out);
+  xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
 std::string Save(const pugi::xml_document& xml) {
-  std::ostringstream out;
-  xml.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out.str();
+  std::string out;
+  SaveInto(xml, out);
+  return out;
 }
 
 void LoadSkeleton(const Document& doc, pugi::xml_document& xml) {
@@ -204,12 +232,15 @@ Paragraph Clip(const Paragraph& p, int32_t from, int32_t to, const Layout& layou
 
 }  // namespace
 
-std::string ExportDocument(const Document& doc) {
-  pugi::xml_document xml;
-  LoadSkeleton(doc, xml);
-  pugi::xml_node root = xml.document_element();
-  WriteCharShapes(doc, root, nullptr);
-  pugi::xml_node body = root.child("BODY") ? root.child("BODY") : root.append_child("BODY");
+namespace {
+
+pugi::xml_node EnsureChild(pugi::xml_node parent, const char* name) {
+  pugi::xml_node n = parent.child(name);
+  return n ? n : parent.append_child(name);
+}
+
+void WriteBody(const Document& doc, pugi::xml_node root) {
+  pugi::xml_node body = EnsureChild(root, "BODY");
   std::vector<pugi::xml_node> sections;
   for (pugi::xml_node s : body.children("SECTION")) sections.push_back(s);
   if (sections.empty()) sections.push_back(body.append_child("SECTION"));
@@ -218,7 +249,91 @@ std::string ExportDocument(const Document& doc) {
     size_t index = std::min<size_t>(std::max(p.section, 0), sections.size() - 1);
     writer.Para(sections[index], p);
   }
-  return Save(xml);
+}
+
+// The kept skeleton is filled, printed and emptied again rather than copied:
+// a copy would duplicate every embedded image. Exports take turns, since copies
+// of a document share their skeleton.
+std::mutex skeletonMutex;
+
+void ExportSkeletonInto(const Document& doc, std::string& out) {
+  std::lock_guard<std::mutex> lock(skeletonMutex);
+  pugi::xml_document& xml = *doc.skeleton;
+  pugi::xml_node root = xml.document_element();
+  // Created once and kept: the export would add them anyway.
+  pugi::xml_node head = root.child("HEAD") ? root.child("HEAD") : root.prepend_child("HEAD");
+  EnsureChild(EnsureChild(head, "MAPPINGTABLE"), "CHARSHAPELIST");
+  pugi::xml_node body = EnsureChild(root, "BODY");
+  if (!body.child("SECTION")) body.append_child("SECTION");
+  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> keptLast;  // (section, its last kept child)
+  for (pugi::xml_node s : body.children("SECTION")) keptLast.push_back({s, s.last_child()});
+  WriteCharShapes(doc, root, nullptr);
+  WriteBody(doc, root);
+  out.reserve(out.size() + doc.textSize + doc.textSize / 8);
+  SaveInto(xml, out);
+  pugi::xml_node shapes = root.child("HEAD").child("MAPPINGTABLE").child("CHARSHAPELIST");
+  while (shapes.first_child()) shapes.remove_child(shapes.first_child());
+  for (auto& [section, last] : keptLast) {
+    pugi::xml_node added = last ? last.next_sibling() : section.first_child();
+    while (added) {
+      pugi::xml_node next = added.next_sibling();
+      section.remove_child(added);
+      added = next;
+    }
+  }
+}
+
+void ExportInto(const Document& doc, std::string& out) {
+  if (doc.skeleton) {
+    ExportSkeletonInto(doc, out);
+    return;
+  }
+  pugi::xml_document xml;
+  LoadSkeleton(doc, xml);
+  pugi::xml_node root = xml.document_element();
+  WriteCharShapes(doc, root, nullptr);
+  WriteBody(doc, root);
+  SaveInto(xml, out);
+}
+
+// The encoding named by the skeleton's XML declaration; empty without one.
+std::string DeclaredEncoding(const Document& doc) {
+  if (!doc.skeleton) return {};
+  for (pugi::xml_node n = doc.skeleton->first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_declaration) return n.attribute("encoding").value();
+    if (n.type() == pugi::node_element) break;
+  }
+  return {};
+}
+
+ByteEncoding FileEncodingOf(const Document& doc) {
+  std::string declared = DeclaredEncoding(doc);
+  for (char& c : declared) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (declared.empty()) return doc.fileEncoding;
+  if (declared == "UTF-16BE") return ByteEncoding::kUtf16BE;
+  if (declared == "UTF-16LE") return ByteEncoding::kUtf16LE;
+  if (declared.starts_with("UTF-16") || declared == "UNICODE")
+    return doc.fileEncoding == ByteEncoding::kUtf16BE ? ByteEncoding::kUtf16BE : ByteEncoding::kUtf16LE;
+  return ByteEncoding::kUtf8;
+}
+
+}  // namespace
+
+std::string ExportDocument(const Document& doc) {
+  std::string out;
+  ExportInto(doc, out);
+  return out;
+}
+
+std::string ExportDocumentFile(const Document& doc) {
+  const ByteEncoding encoding = FileEncodingOf(doc);
+  if (encoding == ByteEncoding::kUtf8) {
+    std::string out = "\xEF\xBB\xBF";
+    ExportInto(doc, out);
+    return out;
+  }
+  const bool bigEndian = encoding == ByteEncoding::kUtf16BE;
+  return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf8ToUtf16Bytes(ExportDocument(doc), bigEndian);
 }
 
 std::string ExportSelection(const HostCore& core) {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "common/byte_text.h"
 #include "common/text.h"
 #include "dochost/hwpml.h"
 
@@ -28,11 +30,24 @@ XmlAttrs AttrsOf(pugi::xml_node n, const char* skip = nullptr) {
   return attrs;
 }
 
+// The PARALISTs below `n`, in document order, not looking inside one: those
+// nested deeper belong to the controls of its paragraphs. Iterative, so that
+// no nesting of elements can exhaust the stack.
 void CollectParaLists(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
-  for (pugi::xml_node c : n.children()) {
-    if (c.type() != pugi::node_element) continue;
-    if (std::strcmp(c.name(), "PARALIST") == 0) out.push_back(c);
-    else CollectParaLists(c, out);
+  pugi::xml_node c = n.first_child();
+  while (c) {
+    bool descend = false;
+    if (c.type() == pugi::node_element) {
+      if (std::strcmp(c.name(), "PARALIST") == 0) out.push_back(c);
+      else descend = static_cast<bool>(c.first_child());
+    }
+    if (descend) {
+      c = c.first_child();
+      continue;
+    }
+    while (c && !c.next_sibling() && c != n) c = c.parent();
+    if (!c || c == n) break;
+    c = c.next_sibling();
   }
 }
 
@@ -49,7 +64,9 @@ void RemoveParagraphs(pugi::xml_node parent) {
 
 class Reader {
  public:
-  explicit Reader(Document& doc) : doc_(doc) {}
+  explicit Reader(Document& doc) : doc_(doc), controls_(std::make_shared<pugi::xml_document>()) {}
+  // False once a control nested its lists deeper than kMaxListNesting.
+  bool ok() const { return !tooDeep_; }
 
   void Paragraphs(pugi::xml_node parent, int32_t list, int32_t section) {
     for (pugi::xml_node p : parent.children("P")) Para(p, list, section);
@@ -132,11 +149,14 @@ class Reader {
   Item ControlItem(pugi::xml_node node, int32_t list, int32_t index) {
     auto control = std::make_shared<Control>();
     control->tag = node.name();
-    control->xml = std::make_shared<pugi::xml_document>();
-    pugi::xml_node copy = control->xml->append_copy(node);
+    control->xml = controls_;
+    pugi::xml_node copy = controls_->append_copy(node);
+    control->element = copy;
     std::vector<pugi::xml_node> paraLists;
     CollectParaLists(copy, paraLists);
+    if (!paraLists.empty() && ++nesting_ > kMaxListNesting) tooDeep_ = true;
     for (pugi::xml_node pl : paraLists) {
+      if (tooDeep_) break;
       int32_t id = static_cast<int32_t>(doc_.lists.size());
       ParaList nested;
       nested.parentList = list;
@@ -151,6 +171,7 @@ class Reader {
       Paragraphs(pl, id, 0);
       RemoveParagraphs(pl);
     }
+    if (!paraLists.empty()) --nesting_;
     Item it;
     it.kind = ItemKind::Control;
     it.control = std::move(control);
@@ -158,22 +179,56 @@ class Reader {
   }
 
   Document& doc_;
+  std::shared_ptr<pugi::xml_document> controls_;
+  int nesting_ = 0;
+  bool tooDeep_ = false;
 };
 
 bool LooksLikeUtf16(std::string_view b) {
   return b.size() >= 4 && ((b[1] == 0 && b[0] != 0) || (b[0] == 0 && b[1] != 0));
 }
 
-std::u16string FromUtf16Bytes(std::string_view b, bool bigEndian) {
-  std::u16string out;
-  out.reserve(b.size() / 2);
-  for (size_t i = 0; i + 1 < b.size(); i += 2) {
-    auto lo = static_cast<unsigned char>(b[i + (bigEndian ? 1 : 0)]);
-    auto hi = static_cast<unsigned char>(b[i + (bigEndian ? 0 : 1)]);
-    out.push_back(static_cast<char16_t>(lo | (hi << 8)));
+// The file's bytes as UTF-8 text in `text`, its encoding in `encoding`; false
+// with the byte offset of the first fault. Bytes already in UTF-8 are taken over,
+// not copied.
+bool DecodeDocumentBytes(std::string&& bytes, std::string& text, ByteEncoding& encoding, std::string& error) {
+  size_t bom = 0;
+  encoding = DetectByteOrderMark(bytes, bom);
+  if (encoding == ByteEncoding::kUtf8 && bom == 0 && LooksLikeUtf16(bytes))
+    encoding = bytes[0] == 0 ? ByteEncoding::kUtf16BE : ByteEncoding::kUtf16LE;
+  if (encoding != ByteEncoding::kUtf8) {
+    size_t bad = 0;
+    text.clear();
+    if (Utf16BytesToUtf8(std::string_view(bytes).substr(bom), encoding == ByteEncoding::kUtf16BE, text, bad)) return true;
+    error = "invalid UTF-16 at byte offset " + std::to_string(bom + bad);
+    return false;
   }
-  return out;
+  if (const size_t bad = FindInvalidUtf8(std::string_view(bytes).substr(bom)); bad != std::string_view::npos) {
+    error = "invalid UTF-8 at byte offset " + std::to_string(bom + bad);
+    return false;
+  }
+  text = std::move(bytes);
+  if (bom) text.erase(0, bom);
+  return true;
 }
+
+// "line L, column C" of byte `offset` in UTF-8 `text`, columns counted in characters.
+std::string PlaceOf(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') { ++line; column = 1; }
+    else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parsed skeleton and the text it was parsed from, in place: one allocation
+// of the file's size instead of a copy per step.
+struct ParsedXml {
+  std::string text;
+  pugi::xml_document xml;
+};
 
 }  // namespace
 
@@ -184,27 +239,51 @@ unsigned HwpmlParseOptions() {
 }
 
 std::string DecodeXmlBytes(std::string_view b) {
-  if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") return std::string(b.substr(3));
-  if (b.size() >= 2 && b.substr(0, 2) == "\xFF\xFE") return Utf16ToUtf8(FromUtf16Bytes(b.substr(2), false));
-  if (b.size() >= 2 && b.substr(0, 2) == "\xFE\xFF") return Utf16ToUtf8(FromUtf16Bytes(b.substr(2), true));
-  if (LooksLikeUtf16(b)) return Utf16ToUtf8(FromUtf16Bytes(b, b[0] == 0));
-  return std::string(b);
+  std::string text, error;
+  ByteEncoding encoding;
+  if (DecodeDocumentBytes(std::string(b), text, encoding, error)) return text;
+  // Broken input is still shown, with replacement characters, to the tests that compare files.
+  size_t bom = 0;
+  encoding = DetectByteOrderMark(b, bom);
+  if (encoding == ByteEncoding::kUtf8 && bom == 0 && LooksLikeUtf16(b))
+    encoding = b[0] == 0 ? ByteEncoding::kUtf16BE : ByteEncoding::kUtf16LE;
+  if (encoding == ByteEncoding::kUtf8) return Utf16ToUtf8(Utf8ToUtf16(b.substr(bom)));
+  std::u16string units;
+  for (size_t i = bom; i + 1 < b.size(); i += 2) {
+    auto lo = static_cast<unsigned char>(b[i + (encoding == ByteEncoding::kUtf16BE ? 1 : 0)]);
+    auto hi = static_cast<unsigned char>(b[i + (encoding == ByteEncoding::kUtf16BE ? 0 : 1)]);
+    units.push_back(static_cast<char16_t>(lo | (hi << 8)));
+  }
+  return Utf16ToUtf8(units);
 }
 
 bool ImportDocument(std::string_view bytes, Document* out, std::string* error) {
-  std::string text = DecodeXmlBytes(bytes);
-  auto xml = std::make_shared<pugi::xml_document>();
-  pugi::xml_parse_result parsed = xml->load_buffer(text.data(), text.size(), HwpmlParseOptions(), pugi::encoding_utf8);
-  if (!parsed) {
-    if (error) *error = std::string("xml: ") + parsed.description();
+  return ImportDocument(std::string(bytes), out, error);
+}
+
+bool ImportDocument(std::string&& bytes, Document* out, std::string* error) {
+  auto parsed = std::make_shared<ParsedXml>();
+  std::string why;
+  ByteEncoding encoding = ByteEncoding::kUtf8;
+  if (!DecodeDocumentBytes(std::move(bytes), parsed->text, encoding, why)) {
+    if (error) *error = why;
     return false;
   }
-  pugi::xml_node root = xml->document_element();
+  std::string& text = parsed->text;
+  pugi::xml_parse_result result =
+      parsed->xml.load_buffer_inplace(text.data(), text.size(), HwpmlParseOptions(), pugi::encoding_utf8);
+  if (!result) {
+    if (error) *error = std::string("xml: ") + result.description() + " at " + PlaceOf(text, result.offset);
+    return false;
+  }
+  pugi::xml_node root = parsed->xml.document_element();
   if (std::strcmp(root.name(), "HWPML") != 0) {
     if (error) *error = "root is not HWPML";
     return false;
   }
   Document doc;
+  doc.fileEncoding = encoding;
+  doc.textSize = text.size();
   pugi::xml_node shapes = root.child("HEAD").child("MAPPINGTABLE").child("CHARSHAPELIST");
   if (shapes) {
     doc.charShapes.Load(shapes);
@@ -217,9 +296,14 @@ bool ImportDocument(std::string_view bytes, Document* out, std::string* error) {
     doc.sections.push_back(AttrsOf(section));
     reader.Paragraphs(section, 0, index);
     RemoveParagraphs(section);
+    if (!reader.ok()) break;
+  }
+  if (!reader.ok()) {
+    if (error) *error = "tables or text boxes nested more than " + std::to_string(kMaxListNesting) + " deep";
+    return false;
   }
   if (doc.lists[0].paras.empty()) doc.lists[0].paras.emplace_back();  // the host always has one paragraph
-  doc.skeleton = std::move(xml);
+  doc.skeleton = std::shared_ptr<pugi::xml_document>(parsed, &parsed->xml);
   *out = std::move(doc);
   return true;
 }

@@ -175,6 +175,10 @@ class ApplyRun {
   }
 
   void RunLine(int32_t line) {
+    // Only diagnostics read the trace. Without them, keep just the line at hand:
+    // a document of many thousand lines would otherwise hold hundreds of
+    // megabytes of trace that nobody reads.
+    if (!IsDebugLogEnabled()) trace_.clear();
     ++progress_.attempted;
     RegN(u"CurrentLine", line);
     RegN(u"CurrentAttempted", progress_.attempted);
