@@ -1,12 +1,5 @@
 #include "cli/document_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-
 #include "cli/output_file.h"
 #include "common/text.h"
 
