@@ -273,7 +273,9 @@ TEST(Replace, TextTakesTheShapeOfWhatItReplaced) {
     SelectOrPlace(hwp.get(), in.carets);
     ASSERT_TRUE(IsTrue(RunActionInsert(hwp.get(), u"NEW")));
     for (const Item& it : host.Doc().lists[0].paras[0].items) {
-      if (it.text == u"NEW") EXPECT_EQ(it.charShape, c.expected) << Utf16ToUtf8(c.sketch);
+      if (it.text == u"NEW") {
+        EXPECT_EQ(it.charShape, c.expected) << Utf16ToUtf8(c.sketch);
+      }
     }
   }
 }
