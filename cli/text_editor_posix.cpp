@@ -1,6 +1,7 @@
 #include "cli/text_editor.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,19 +56,39 @@ int RunEditor(const std::string& editor, const std::string& path, std::string& e
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // Ctrl-C belongs to the editor while it runs; this process ignores it, so it
+  // still removes the temporary file afterwards. The editor gets the usual handling.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ignore {}, savedInt {}, savedQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &savedInt);
+  sigaction(SIGQUIT, &ignore, &savedQuit);
+
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ);
+  int status = -1;
+  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
     error = std::string("cannot start /bin/sh: ") + std::strerror(spawned);
-    return -1;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      error = std::string("cannot wait for the editor: ") + std::strerror(errno);
-      return -1;
+  } else {
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        error = std::string("cannot wait for the editor: ") + std::strerror(errno);
+        status = -1;
+        break;
+      }
     }
   }
+  sigaction(SIGINT, &savedInt, nullptr);
+  sigaction(SIGQUIT, &savedQuit, nullptr);
   return status;
 }
 
@@ -102,11 +123,13 @@ EditorResult EditText(const std::string& text, const std::string& suffix) {
   if (path.empty()) return result;
   const std::string editor = ChosenEditor();
   const int status = RunEditor(editor, path, result.error);
-  if (status != -1 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+  if (status == -1) {
+    // result.error says why
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     result.error = DescribeFailure(editor, status);
-  } else if (status != -1 && !ReadWholeFile(path, result.text)) {
-    result.error = "cannot read " + path + " back: " + std::strerror(errno);
-  } else if (status != -1) {
+  } else if (!ReadWholeFile(path, result.text)) {
+    result.error = "cannot read " + path + " back";
+  } else {
     result.ok = true;
   }
   unlink(path.c_str());

@@ -94,6 +94,25 @@ TEST_F(CliEditorTest, PromptEditStoresNothingWhenTheEditorFailsOrChangesNothing)
   EXPECT_EQ(StoredPrompt(), "Keep me");
 }
 
+TEST_F(CliEditorTest, CtrlCInTheEditorStoresNothingAndLeavesNoTemporaryFile) {
+  ASSERT_EQ(cli.Run({"rules", "import", "-"}, "AUTO_REDACT_EMAIL=false\nSecret Name=S\n").exitCode, 0);
+  const std::string tmp = cli.Path("tmp");
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  cli.env["TMPDIR"] = tmp;
+  // Ctrl-C on a terminal reaches the tool as well as the editor: the tool must
+  // outlive it and clean up. The tool is the editor's parent or grandparent.
+  UseEditor("ed.sh",
+            "echo 'Other=O' >> \"$1\"\n"
+            "p=$PPID; [ \"$(cat /proc/$p/comm)\" = lumora ] || p=$(cut -d' ' -f4 /proc/$p/stat)\n"
+            "[ \"$(cat /proc/$p/comm)\" = lumora ] || exit 7\n"
+            "kill -INT $p\nkill -INT $$\nsleep 5");
+  const CliResult r = cli.Run({"rules", "edit"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("signal 2"), std::string::npos) << r.err;
+  EXPECT_EQ(RulesText(), "AUTO_REDACT_EMAIL=false\r\nSecret Name=S\r\n");
+  EXPECT_EQ(rmdir(tmp.c_str()), 0) << "a temporary file was left in " << tmp;
+}
+
 TEST_F(CliEditorTest, VisualComesBeforeEditorAndEditorSettingsMayHaveOptions) {
   const std::string failing = cli.Path("fail.sh");
   WriteFileText(failing, "#!/bin/sh\nexit 3\n");
