@@ -108,7 +108,8 @@ TEST_F(CliEditorTest, CtrlCInTheEditorStoresNothingAndLeavesNoTemporaryFile) {
             "kill -INT $p\nkill -INT $$\nsleep 5");
   const CliResult r = cli.Run({"rules", "edit"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_NE(r.err.find("signal 2"), std::string::npos) << r.err;
+  // Reported as the editor's signal, or as the status the shell around it gives.
+  EXPECT_TRUE(r.err.find("signal 2") != std::string::npos || r.err.find("status 130") != std::string::npos) << r.err;
   EXPECT_EQ(RulesText(), "AUTO_REDACT_EMAIL=false\r\nSecret Name=S\r\n");
   EXPECT_EQ(rmdir(tmp.c_str()), 0) << "a temporary file was left in " << tmp;
 }
