@@ -13,6 +13,7 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/output_file.h"
+#include "cli/text_editor.h"
 #include "common/text.h"
 #include "service/http.h"
 #include "settings/redaction_rules.h"
@@ -134,7 +135,7 @@ int SetConfig(const std::string& key, const std::string& value) {
       return UsageError("config", "'" + value + "' is not an http:// or https:// address");
     s.apiBaseUrl = wide;
   } else if (key == "prompt-suffix") {
-    s.promptSuffix = wide;
+    s.promptSuffix = Utf8ToUtf16(FromEditorLines(value));  // "\r\n" pairs, as 'prompt set' stores
   } else {
     return UsageError("config", "unknown key '" + key + "'");
   }

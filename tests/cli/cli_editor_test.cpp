@@ -45,6 +45,8 @@ TEST_F(CliEditorTest, PromptSetShowClearKeepCrLfPairsInTheStore) {
   EXPECT_EQ(StoredPrompt(), "Be formal.\r\nKeep names.");
   EXPECT_EQ(cli.Run({"prompt", "show"}).out, "Be formal.\nKeep names.\n");
 
+  ASSERT_EQ(cli.Run({"config", "set", "prompt-suffix", "One\nTwo"}).exitCode, 0);
+  EXPECT_EQ(StoredPrompt(), "One\r\nTwo");
   r = cli.Run({"prompt", "clear"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(StoredPrompt(), "");
