@@ -15,6 +15,9 @@ int RunLogoutCommand(CommandArgs args);
 int RunStatusCommand(CommandArgs args);
 int RunConfigCommand(CommandArgs args);
 int RunRulesCommand(CommandArgs args);
+// "rules edit": the rules as .env text in the user's editor.
+int RunRulesEdit();
+int RunPromptCommand(CommandArgs args);
 int RunActionsCommand(CommandArgs args);
 int RunTraceCommand(CommandArgs args);
 

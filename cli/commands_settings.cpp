@@ -14,31 +14,39 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/output_file.h"
+#include "cli/text_editor.h"
 #include "common/byte_text.h"
 #include "common/text.h"
 #include "service/http.h"
 #include "settings/redaction_rules.h"
 #include "settings/settings.h"
 #include "settings/text_util.h"
+#include "ui/language_list.h"
 
 namespace {
 
 constexpr char kConfigHelp[] =
     "Usage: lumora config show\n"
     "       lumora config set KEY VALUE\n"
+    "       lumora config languages     (the target languages, one a line)\n"
     "\n"
     "Shows or changes the translation settings kept for this user.\n"
     "\n"
     "Keys:\n"
-    "  target-language   language the text is translated into (default English)\n"
+    "  target-language   language the text is translated into (default English):\n"
+    "                    one of the 28 names of 'lumora config languages', in any\n"
+    "                    letter case, or Chinese, Simplified Chinese, Traditional\n"
+    "                    Chinese, Portuguese\n"
     "  batch-size        lines per request, 1 to 1000 (default 25)\n"
     "  model             model name the service uses (__fake__: translate offline)\n"
     "  api-base-url      service address, http:// or https:// (empty: the default;\n"
     "                    LUMORA_API_BASE_URL applies while none is set)\n"
-    "  prompt-suffix     extra instruction sent with every request\n";
+    "  prompt-suffix     extra instruction sent with every request (see also\n"
+    "                    'lumora prompt')\n";
 
 constexpr char kRulesHelp[] =
     "Usage: lumora rules show\n"
+    "       lumora rules edit\n"
     "       lumora rules import FILE     (FILE may be - for stdin)\n"
     "       lumora rules export [FILE]   (default: stdout)\n"
     "       lumora rules reset\n"
@@ -46,7 +54,13 @@ constexpr char kRulesHelp[] =
     "Redaction rules replace sensitive text by placeholders before anything is sent\n"
     "and put it back in the result. The text form has one line\n"
     "AUTO_REDACT_EMAIL=true|false, then one match=replacement line per rule\n"
-    "(\\= \\n \\r \\\\ escape those characters). Import replaces every rule.\n";
+    "(\\= \\n \\r \\\\ escape those characters); lines starting with # are\n"
+    "comments. Import replaces every rule.\n"
+    "\n"
+    "edit opens that text in $VISUAL, else $EDITOR, else vi. The rules are stored\n"
+    "when the saved text imports cleanly; when it does not, the editor opens again\n"
+    "with the error on the first line. Quitting without saving, or an editor that\n"
+    "exits with a non-zero status, stores nothing.\n";
 
 constexpr char kActionsHelp[] =
     "Usage: lumora actions\n"
@@ -70,8 +84,8 @@ constexpr const char* kActionNames[kUserActionCount] = {
     "Font Size Down",
     "Lumora Settings - use 'lumora config'",
     "Lumora Settings - use 'lumora config'",
-    "Translation Prompt - use 'lumora config set prompt-suffix'",
-    "Translation Prompt - use 'lumora config set prompt-suffix'",
+    "Translation Prompt - use 'lumora prompt'",
+    "Translation Prompt - use 'lumora prompt'",
 };
 
 std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text); }
@@ -93,6 +107,13 @@ int ShowConfig() {
   return kExitOk;
 }
 
+// The list names and their aliases, for the error that rejects any other name.
+std::string AcceptedLanguages() {
+  std::string out;
+  for (std::u16string_view name : kLanguageNames) out += Narrow(std::u16string(name)) + ", ";
+  return out + "or the aliases Chinese, Simplified Chinese, Traditional Chinese, Portuguese (any letter case)";
+}
+
 bool ParseBatchSize(const std::string& text, uint32_t& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() && value >= 1 && value <= kMaxBatchSize;
@@ -102,7 +123,10 @@ int SetConfig(const std::string& key, const std::string& value) {
   OpenAISettings s = LoadSettings();
   const std::u16string wide = Utf8ToUtf16(value);
   if (key == "target-language") {
-    s.targetLanguage = wide;
+    // Empty is the default, English; any other name must be one the tool knows.
+    if (!TrimBlanks(wide).empty() && !IsKnownLanguageName(wide))
+      return UsageError("config", "unknown target language '" + value + "'; accepted: " + AcceptedLanguages());
+    s.targetLanguage = NormalizeLanguageName(wide);
   } else if (key == "batch-size") {
     if (!ParseBatchSize(value, s.batchSize))
       return UsageError("config", "batch-size must be a whole number from 1 to 1000, not '" + value + "'");
@@ -113,7 +137,7 @@ int SetConfig(const std::string& key, const std::string& value) {
       return UsageError("config", "'" + value + "' is not an http:// or https:// address");
     s.apiBaseUrl = wide;
   } else if (key == "prompt-suffix") {
-    s.promptSuffix = wide;
+    s.promptSuffix = Utf8ToUtf16(FromEditorLines(value));  // "\r\n" pairs, as 'prompt set' stores
   } else {
     return UsageError("config", "unknown key '" + key + "'");
   }
@@ -194,11 +218,16 @@ int RunConfigCommand(CommandArgs args) {
     if (words.size() != 1) return UsageError("config", "unexpected operand '" + words[1] + "' after 'show'");
     return ShowConfig();
   }
+  if (!words.empty() && words[0] == "languages") {
+    if (words.size() != 1) return UsageError("config", "unexpected operand '" + words[1] + "' after 'languages'");
+    for (std::u16string_view name : kLanguageNames) std::printf("%s\n", Narrow(std::u16string(name)).c_str());
+    return kExitOk;
+  }
   if (!words.empty() && words[0] == "set") {
     if (words.size() != 3) return UsageError("config", "expected: config set KEY VALUE");
     return SetConfig(words[1], words[2]);
   }
-  return UsageError("config", words.empty() ? "expected show or set" : "unknown subcommand '" + words[0] + "'");
+  return UsageError("config", words.empty() ? "expected show, set or languages" : "unknown subcommand '" + words[0] + "'");
 }
 
 int RunRulesCommand(CommandArgs args) {
@@ -211,9 +240,10 @@ int RunRulesCommand(CommandArgs args) {
   if (sub == "export" && words.size() <= 2) return ExportRules(words.size() == 2 ? words[1] : "");
   if (sub == "import" && words.size() == 2) return ImportRules(words[1]);
   if (sub == "reset" && words.size() == 1) return ResetRules();
-  if (sub == "show" || sub == "export" || sub == "import" || sub == "reset")
+  if (sub == "edit" && words.size() == 1) return RunRulesEdit();
+  if (sub == "show" || sub == "export" || sub == "import" || sub == "reset" || sub == "edit")
     return UsageError("rules", "wrong number of operands for '" + sub + "'");
-  return UsageError("rules", sub.empty() ? "expected show, import, export or reset" : "unknown subcommand '" + sub + "'");
+  return UsageError("rules", sub.empty() ? "expected show, edit, import, export or reset" : "unknown subcommand '" + sub + "'");
 }
 
 int RunActionsCommand(CommandArgs args) {

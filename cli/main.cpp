@@ -23,7 +23,8 @@ constexpr Command kCommands[] = {
     {"logout", "sign this device out", RunLogoutCommand},
     {"status", "check the session with the service", RunStatusCommand},
     {"config", "show or change the translation settings", RunConfigCommand},
-    {"rules", "show, import, export or reset the redaction rules", RunRulesCommand},
+    {"rules", "show, edit, import, export or reset the redaction rules", RunRulesCommand},
+    {"prompt", "show, edit, set or clear the translation prompt", RunPromptCommand},
     {"actions", "list the add-in's actions", RunActionsCommand},
     {"trace", "switch on or show the run trace of formatted translations", RunTraceCommand},
 };

@@ -7,8 +7,11 @@ native_pkgs=(build-essential cmake ninja-build pkg-config python3 openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   libcurl4-openssl-dev libsqlite3-dev libsodium-dev clang libclang-rt-14-dev
   dpkg-dev xvfb xauth imagemagick ccache)
+# fonts-wine holds Wine's own fonts, Marlett among them: without it the caption
+# buttons of dialogs under Wine draw as letters (tools/wine-run.sh puts it into
+# the prefix's Fonts folder).
 win_pkgs=(mingw-w64-i686-dev g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-  binutils-mingw-w64-i686 wine wine32:i386)
+  binutils-mingw-w64-i686 wine wine32:i386 fonts-wine)
 
 missing=()
 for p in "${native_pkgs[@]}" "${win_pkgs[@]}"; do

@@ -19,5 +19,13 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     wineserver -w
     touch "$WINEPREFIX/.lumora-ready"
   fi
+  # Debian's Wine does not open its own font folder, so the caption buttons would
+  # draw as letters; Marlett from fonts-wine goes where every Wine process looks.
+  # Only Marlett: the other faces would change how the dialogs' text is drawn.
+  fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ ! -f "$fonts/marlett.ttf" ] && [ -f "$marlett" ]; then
+    mkdir -p "$fonts" && cp "$marlett" "$fonts/marlett.ttf"
+  fi
 ) 9>"$WINEPREFIX.lock"
 exec wine "$@"
