@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 #include "common/text.h"
 #include "reference_service.h"
 #include "service/http.h"
@@ -129,12 +133,60 @@ TEST_F(TransportRefusalTest, UntrustedCertificateIsRefused) {
 }
 
 TEST_F(TransportRefusalTest, NothingListeningIsATransportFailure) {
-  HttpEndpoint endpoint{u"127.0.0.1", 1, false, u"/v1/me"};
+  // The service holds this port bound without listening, so nobody else can listen there.
+  const uint16_t refused = lumora_test::ReferenceService().refused;
+  ASSERT_NE(refused, 0);
+  HttpEndpoint endpoint{u"127.0.0.1", refused, false, u"/v1/me"};
   const HttpResult reply = HttpRequest(endpoint, u"GET", u"", u"");
   EXPECT_FALSE(reply.ok);
   EXPECT_FALSE(reply.timedOut);
   EXPECT_EQ(reply.httpStatus, 0u);
   EXPECT_TRUE(IsNetworkError(reply.error)) << U8(reply.error);
+}
+
+// A user behind a proxy that the environment names (as Wine's WinHTTP and libcurl
+// both read it): this machine's own service is reached directly, other hosts
+// through the proxy. The variables are set for one test and removed after it.
+class ProxyEnvironmentTest : public lumora_test::ReferenceServiceTest {
+ protected:
+  void TearDown() override {
+    for (const char* name : kProxyVariables) SetVariable(name, "");
+    lumora_test::ReferenceServiceTest::TearDown();
+  }
+  static void UseProxy(uint16_t port) {
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
+    for (const char* name : kProxyVariables) SetVariable(name, proxy);
+  }
+
+ private:
+  static constexpr const char* kProxyVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY"};
+  static void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv((std::string(name) + "=" + value).c_str());  // empty: removed
+#else
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+#endif
+  }
+};
+
+TEST_F(ProxyEnvironmentTest, LoopbackServiceIsReachedDirectly) {
+  UseProxy(lumora_test::ReferenceService().refused);  // a proxy that refuses every connection
+  for (Scheme scheme : {Scheme::Http, Scheme::Https}) {
+    const HttpResult reply = HttpRequest(ServiceEndpoint(scheme, u"/v1/me"), u"GET", u"", u"");
+    EXPECT_TRUE(reply.ok) << lumora_test::SchemeName(scheme) << ": " << U8(reply.error);
+    EXPECT_EQ(reply.httpStatus, 401u) << lumora_test::SchemeName(scheme);
+    EXPECT_EQ(JsonGetString(LoggedRequest(u"/v1/me"), u"target"), u"/v1/me");
+  }
+}
+
+TEST_F(ProxyEnvironmentTest, OtherHostsGoThroughTheProxy) {
+  UseProxy(lumora_test::ReferenceService().http);  // the service answers as the proxy too
+  const HttpEndpoint remote{u"lumora-remote.invalid", 80, false, u"/v1/me"};
+  const HttpResult reply = HttpRequest(remote, u"GET", u"", u"");
+  ASSERT_TRUE(reply.ok) << U8(reply.error);
+  EXPECT_EQ(reply.httpStatus, 401u);
+  EXPECT_EQ(JsonGetString(LoggedRequest(u"/v1/me"), u"target"), u"http://lumora-remote.invalid/v1/me");
 }
 
 }  // namespace transport_cases

@@ -1,6 +1,6 @@
 """Gates that hold requests until a test releases them.
 
-A fault rule of kind "hold" parks its request at a named gate. The request goes
+A fault rule with a "gate" parks its request at that named gate. The request goes
 on once the test opens the gate (POST /_control/release), once the client hangs
 up, or after the rule's hold_ms at the latest, so a test that forgets to release
 cannot hang the service. A test sees how many requests wait at a gate

@@ -112,8 +112,8 @@ class Handler(BaseHTTPRequestHandler):
         state.apply_latency(path)
         fault = state.take_fault(path, body)
         kind = fault.get("kind") if fault else None
-        if kind == "hold":
-            if not state.gates.hold(fault.get("gate", ""), self.connection,
+        if fault and "gate" in fault:  # any rule may hold its request first; "hold" does nothing else
+            if not state.gates.hold(fault["gate"], self.connection,
                                     float(fault.get("hold_ms", gates.DEFAULT_HOLD_MS))):
                 return self._drop_connection
         if kind == "slow_start":
