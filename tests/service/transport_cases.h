@@ -99,7 +99,7 @@ TEST_P(TransportTest, ServerThatAnswersLateWithinTheTimeoutIsFine) {
 }
 
 TEST_P(TransportTest, ServerThatNeverStartsTimesOutWithoutStatus) {
-  ArmFault(uR"({"path":"/v1/me","kind":"slow_start","delay_ms":5000})");
+  ArmFault(uR"({"path":"/v1/me","kind":"hold","gate":"never"})");  // no answer until the client gives up
   const HttpResult reply = Send(u"GET", u"/v1/me");
   EXPECT_FALSE(reply.ok);
   EXPECT_TRUE(reply.timedOut);
