@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/text.h"
 #include "reference_service.h"
@@ -146,28 +148,40 @@ TEST_F(TransportRefusalTest, NothingListeningIsATransportFailure) {
 
 // A user behind a proxy that the environment names (as Wine's WinHTTP and libcurl
 // both read it): this machine's own service is reached directly, other hosts
-// through the proxy. The variables are set for one test and removed after it.
+// through the proxy. The runner's own proxy variables are put back after each test.
 class ProxyEnvironmentTest : public lumora_test::ReferenceServiceTest {
  protected:
+  void SetUp() override {
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    lumora_test::ReferenceServiceTest::SetUp();
+  }
   void TearDown() override {
-    for (const char* name : kProxyVariables) SetVariable(name, "");
+    for (const auto& [name, value] : saved_) SetVariable(name, value);
     lumora_test::ReferenceServiceTest::TearDown();
   }
+  // Every request now names this loopback port as its proxy, with no exceptions listed.
   static void UseProxy(uint16_t port) {
     const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
-    for (const char* name : kProxyVariables) SetVariable(name, proxy);
+    for (const char* name : kVariables) SetVariable(name, std::nullopt);
+    SetVariable("http_proxy", proxy);
+    SetVariable("https_proxy", proxy);
   }
 
  private:
-  static constexpr const char* kProxyVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY"};
-  static void SetVariable(const char* name, const std::string& value) {
+  static constexpr const char* kVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                               "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+  static void SetVariable(const char* name, const std::optional<std::string>& value) {
 #ifdef _WIN32
-    _putenv((std::string(name) + "=" + value).c_str());  // empty: removed
+    _putenv((std::string(name) + "=" + value.value_or("")).c_str());  // "name=": removed
 #else
-    if (value.empty()) unsetenv(name);
-    else setenv(name, value.c_str(), 1);
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
 #endif
   }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 TEST_F(ProxyEnvironmentTest, LoopbackServiceIsReachedDirectly) {
@@ -186,7 +200,10 @@ TEST_F(ProxyEnvironmentTest, OtherHostsGoThroughTheProxy) {
   const HttpResult reply = HttpRequest(remote, u"GET", u"", u"");
   ASSERT_TRUE(reply.ok) << U8(reply.error);
   EXPECT_EQ(reply.httpStatus, 401u);
-  EXPECT_EQ(JsonGetString(LoggedRequest(u"/v1/me"), u"target"), u"http://lumora-remote.invalid/v1/me");
+  // A request to a proxy names the whole URL (the default port may be spelled out).
+  const std::string target = U8(JsonGetString(LoggedRequest(u"/v1/me"), u"target"));
+  EXPECT_TRUE(target == "http://lumora-remote.invalid/v1/me" || target == "http://lumora-remote.invalid:80/v1/me")
+      << target;
 }
 
 }  // namespace transport_cases
