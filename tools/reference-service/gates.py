@@ -7,6 +7,8 @@ cannot hang the service. A test sees how many requests wait at a gate
 (GET /_control/held) and so acts while a request is certainly in flight, instead
 of guessing with latencies."""
 import select
+import socket
+import ssl
 import threading
 import time
 
@@ -66,8 +68,19 @@ class Gates:
 
 
 def _client_gone(sock):
+    """True once the client has closed its end (nothing else arrives on a held request)."""
     try:
         readable, _, _ = select.select([sock], [], [], 0)
-        return bool(readable) and not sock.recv(1, 0x2)  # MSG_PEEK: empty means closed
+        if not readable:
+            return False
+        if not isinstance(sock, ssl.SSLSocket):
+            return not sock.recv(1, socket.MSG_PEEK)  # empty means closed
+        sock.setblocking(False)  # TLS cannot peek: read, where only a close or TLS upkeep can arrive
+        try:
+            return not sock.recv(1)
+        except ssl.SSLWantReadError:
+            return False
+        finally:
+            sock.setblocking(True)
     except (OSError, ValueError):
         return True
