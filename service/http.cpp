@@ -78,7 +78,7 @@ bool IsLoopbackHost(std::u16string_view host) {
   if (lower == u"localhost" || lower == u"localhost.") return true;
   // 127.0.0.0/8: four dot-separated decimal parts, the first 127.
   if (!lower.starts_with(u"127.")) return false;
-  int parts = 1;
+  int parts = 2;  // "127" is the first; the rest follows the dot
   bool digitSeen = false;
   for (char16_t c : lower.substr(4)) {
     if (c == u'.') {

@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winhttp.h>
+#endif
+
 #include "common/text.h"
 #include "reference_service.h"
 #include "service/http.h"
@@ -146,21 +151,65 @@ TEST_F(TransportRefusalTest, NothingListeningIsATransportFailure) {
   EXPECT_TRUE(IsNetworkError(reply.error)) << U8(reply.error);
 }
 
-// A user behind a proxy that the environment names (as Wine's WinHTTP and libcurl
-// both read it): this machine's own service is reached directly, other hosts
-// through the proxy. The runner's own proxy variables are put back after each test.
+// A user behind a proxy: this machine's own service is reached directly, other
+// hosts through the proxy. The proxy is the system's WinHTTP setting on Windows
+// (what "netsh winhttp set proxy" writes) and the environment's variables for
+// libcurl; each test puts back what was there before.
 class ProxyEnvironmentTest : public lumora_test::ReferenceServiceTest {
  protected:
   void SetUp() override {
+    SaveProxySetting();
+    lumora_test::ReferenceServiceTest::SetUp();
+  }
+  void TearDown() override {
+    RestoreProxySetting();
+    lumora_test::ReferenceServiceTest::TearDown();
+  }
+
+#ifdef _WIN32
+  static constexpr wchar_t kConnectionsKey[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+  static constexpr wchar_t kWinHttpSettings[] = L"WinHttpSettings";
+
+  void SaveProxySetting() {
+    DWORD size = 0;
+    hadSetting_ = RegGetValueW(HKEY_LOCAL_MACHINE, kConnectionsKey, kWinHttpSettings, RRF_RT_REG_BINARY, nullptr,
+                               nullptr, &size) == ERROR_SUCCESS;
+    saved_.assign(size, 0);
+    if (hadSetting_ && size > 0)
+      RegGetValueW(HKEY_LOCAL_MACHINE, kConnectionsKey, kWinHttpSettings, RRF_RT_REG_BINARY, nullptr, saved_.data(),
+                   &size);
+  }
+  void RestoreProxySetting() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kConnectionsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (hadSetting_)
+      RegSetValueExW(key, kWinHttpSettings, 0, REG_BINARY, saved_.data(), static_cast<DWORD>(saved_.size()));
+    else
+      RegDeleteValueW(key, kWinHttpSettings);
+    RegCloseKey(key);
+  }
+  // Every request now names this loopback port as its proxy, with no bypass list.
+  static void UseProxy(uint16_t port) {
+    std::wstring proxy = L"127.0.0.1:" + std::to_wstring(port);
+    WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.data(), nullptr};
+    ASSERT_TRUE(WinHttpSetDefaultProxyConfiguration(&info)) << GetLastError();
+  }
+
+  bool hadSetting_ = false;
+  std::vector<BYTE> saved_;
+#else
+  static constexpr const char* kVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                               "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+
+  void SaveProxySetting() {
     for (const char* name : kVariables) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
-    lumora_test::ReferenceServiceTest::SetUp();
   }
-  void TearDown() override {
+  void RestoreProxySetting() {
     for (const auto& [name, value] : saved_) SetVariable(name, value);
-    lumora_test::ReferenceServiceTest::TearDown();
   }
   // Every request now names this loopback port as its proxy, with no exceptions listed.
   static void UseProxy(uint16_t port) {
@@ -169,19 +218,13 @@ class ProxyEnvironmentTest : public lumora_test::ReferenceServiceTest {
     SetVariable("http_proxy", proxy);
     SetVariable("https_proxy", proxy);
   }
-
- private:
-  static constexpr const char* kVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                               "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
   static void SetVariable(const char* name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-    _putenv((std::string(name) + "=" + value.value_or("")).c_str());  // "name=": removed
-#else
     if (value) setenv(name, value->c_str(), 1);
     else unsetenv(name);
-#endif
   }
+
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+#endif
 };
 
 TEST_F(ProxyEnvironmentTest, LoopbackServiceIsReachedDirectly) {
