@@ -81,6 +81,7 @@ struct GatedTasks {
   int running = 0;
   int peak = 0;
   int started = 0;
+  bool together = false;  // `gate` tasks have run at once
   bool launchedTooFew = false;
   std::vector<size_t> order;
 
@@ -88,11 +89,12 @@ struct GatedTasks {
     std::unique_lock<std::mutex> lock(mutex);
     ++running;
     ++started;
-    const int expectedTogether = started <= gate ? gate : 1;
+    const bool gated = started <= gate;
     order.push_back(index);
     peak = std::max(peak, running);
+    if (running >= gate) together = true;
     changed.notify_all();
-    changed.wait(lock, [&] { return running >= expectedTogether || launchedTooFew; });
+    if (gated) changed.wait(lock, [&] { return together || launchedTooFew; });
     --running;
     BatchWorkResult r;
     r.ok = true;
@@ -117,6 +119,7 @@ TEST_F(BatchLoopTest, TwelveBatchesRunAtMostFiveAtOnceAndLandByIndex) {
   const BatchTask task = [&](size_t i) { return tasks.Run(i); };
   std::vector<BatchWorkResult> results;
   EXPECT_FALSE(RunBatchLoop(maps, task, progress_, 25, results));
+  ui_.onPump = nullptr;  // the tasks go out of scope before the dialog's last pumps
   EXPECT_FALSE(tasks.launchedTooFew);
   EXPECT_EQ(tasks.peak, 5);
   EXPECT_EQ(tasks.started, 12);

@@ -14,7 +14,7 @@ TEST_F(TranslateFlowTest, StopWhileTheSnippetRequestRunsWritesNothing) {
   host_.SetDocument(MakeDocument({u"Hello big world"}));
   Select(0, 0, 6, 0, 9);
   const std::string before = host_.SaveXml();
-  StopWhileARequestIsHeld();
+  StopWhileARequestIsHeld(u"Stopping after current translation request");
   Translate();
   EXPECT_EQ(host_.SaveXml(), before);
   EXPECT_TRUE(ui_.messages.empty());

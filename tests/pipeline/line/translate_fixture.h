@@ -113,18 +113,26 @@ class TranslateFlowTest : public ReferenceServiceTest {
   bool Logged(std::u16string_view line) { return LogText().find(Utf16ToUtf8(line)) != std::string::npos; }
 
   // Holds the run's translation requests at the service, presses Stop at the first
-  // pump that finds one held and lets them go once the Stop has landed: the Stop
-  // certainly arrives while a request is in flight, however slow the machine is.
-  void StopWhileARequestIsHeld() {
+  // pump that finds one held and lets them go once the Stop has landed (and, when
+  // given, the run has shown `acknowledgement` as its status): the Stop certainly
+  // arrives while a request is in flight, however slow the machine is.
+  void StopWhileARequestIsHeld(std::u16string_view acknowledgement = {}) {
     HoldRequests(kRawPath, kStopGate);
-    ui_.onPump = [this, stopAt = 0, released = false]() mutable {
+    ui_.onPump = [this, acknowledgement, stopAt = 0, released = false]() mutable {
       if (released) return;
       if (stopAt == 0 && HeldAt(kStopGate) > 0) ui_.stopAtPump = stopAt = ui_.pumpCount + 1;
-      if (stopAt > 0 && ui_.pumpCount >= stopAt) {
+      if (stopAt > 0 && ui_.pumpCount >= stopAt && Shown(acknowledgement)) {
         ReleaseGate(kStopGate);
         released = true;
       }
     };
+  }
+
+  // True when some progress status so far began with `status` (always for an empty one).
+  bool Shown(std::u16string_view status) const {
+    for (const ProgressEvent& e : ui_.progress)
+      if (e.status.starts_with(status)) return true;
+    return false;
   }
 
   // The prompt of the index-th raw request (-1: the last).
