@@ -53,15 +53,9 @@ TEST(Win32Environment, AppendsWholeWritesAndRefusesBadPaths) {
 }
 
 TEST(Win32Environment, ClocksAdvance) {
-  // The tick count moves on while we sleep; how far in a given sleep depends on the
-  // machine's load (Wine updates it lazily), so only that it moves is asserted.
   const uint64_t before = Env().TickCount64();
-  uint64_t after = before;
-  for (int i = 0; i < 1000 && after <= before; ++i) {
-    Env().SleepMs(10);
-    after = Env().TickCount64();
-  }
-  EXPECT_GT(after, before);
+  Env().SleepMs(20);
+  EXPECT_GE(Env().TickCount64(), before + 10);  // ordering only; no timing bound is asserted
   const LocalTime now = Env().Now();
   EXPECT_GE(now.year, 2000);
   EXPECT_TRUE(now.month >= 1 && now.month <= 12);
