@@ -101,6 +101,31 @@ HttpEndpoint ResolveEndpoint(const OpenAISettings& settings, std::u16string_view
   return endpoint;
 }
 
+bool IsLoopbackHost(std::u16string_view host) {
+  if (host.size() > 2 && host.front() == u'[' && host.back() == u']') host = host.substr(1, host.size() - 2);
+  if (host == u"::1") return true;
+  std::u16string lower(host);
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  if (lower == u"localhost" || lower == u"localhost.") return true;
+  // 127.0.0.0/8: four dot-separated decimal parts, the first 127.
+  if (!lower.starts_with(u"127.")) return false;
+  int parts = 2;  // "127" is the first; the rest follows the dot
+  bool digitSeen = false;
+  for (char16_t c : lower.substr(4)) {
+    if (c == u'.') {
+      if (!digitSeen) return false;
+      ++parts;
+      digitSeen = false;
+    } else if (c >= u'0' && c <= u'9') {
+      digitSeen = true;
+    } else {
+      return false;
+    }
+  }
+  return parts == 4 && digitSeen;
+}
+
 std::u16string BuildHeaders(std::u16string_view accessToken, bool jsonBody) {
   std::u16string headers;
   if (!accessToken.empty()) {

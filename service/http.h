@@ -64,6 +64,10 @@ bool IsUsableBaseUrl(std::u16string_view url);
 // Settings and a service path ("/v1/me") → host, port, scheme and request path, or
 // an endpoint whose `error` names an unusable configured address.
 HttpEndpoint ResolveEndpoint(const OpenAISettings& settings, std::u16string_view servicePath);
+// True for this machine's own addresses (localhost, 127.x.x.x, ::1). They are always
+// reached directly: a proxy the system or the environment names for the user's other
+// traffic cannot reach a service on the user's own machine.
+bool IsLoopbackHost(std::u16string_view host);
 // Bearer token (may be empty) and JSON flag → the additional request headers.
 std::u16string BuildHeaders(std::u16string_view accessToken, bool jsonBody);
 // One request ("GET"/"POST"); never throws; every outcome is in the result. An

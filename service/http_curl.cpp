@@ -125,12 +125,13 @@ std::u16string DecodeBody(const std::string& bytes) {
 
 void SetOptions(CURL* h, std::u16string_view method,
                 const std::string& body, curl_slist* headers, Transfer& t,
-                const HttpTransportConfig& config, const std::string& url) {
+                const HttpTransportConfig& config, const std::string& url, bool direct) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_USERAGENT, NarrowAscii(kHttpUserAgent).c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  // Loopback goes direct; other hosts follow the environment's proxy settings.
+  if (direct) curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!config.caBundlePath.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, config.caBundlePath.c_str());
@@ -196,7 +197,7 @@ HttpResult HttpRequest(const HttpEndpoint& endpoint, std::u16string_view method,
   std::unique_ptr<curl_slist, SlistDeleter> headerList(HeaderList(headers));
   Transfer transfer;
   transfer.timeoutMs = config.timeoutMs;
-  SetOptions(handle.get(), method, utf8Body, headerList.get(), transfer, config, url);
+  SetOptions(handle.get(), method, utf8Body, headerList.get(), transfer, config, url, IsLoopbackHost(endpoint.host));
 
   const CURLcode code = curl_easy_perform(handle.get());
   long status = 0;

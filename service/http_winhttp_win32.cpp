@@ -101,8 +101,10 @@ HttpResult HttpRequest(const HttpEndpoint& endpoint, std::u16string_view method,
   const std::u16string methodText(method);
   const std::u16string headerText(headers);
 
-  InternetHandle session(WinHttpOpen(Wide(std::u16string(kHttpUserAgent)), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                     WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  // The system's default proxy, except for this machine's own services (see IsLoopbackHost).
+  const DWORD access = IsLoopbackHost(endpoint.host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
+  InternetHandle session(WinHttpOpen(Wide(std::u16string(kHttpUserAgent)), access, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) {
     result.error = u"WinHttpOpen failed.";
     return result;

@@ -44,6 +44,9 @@ constexpr char kFontSizeDownId[] = "{2C37E401-4B1D-4E12-8A45-6AE1C1A99CA1}";
 constexpr wchar_t kMidRunMarker[] = L"Processing batches";
 constexpr wchar_t kNothingDoneYet[] = L"(done 0/";
 constexpr int kWatchIntervalMs = 20;
+// After the first translation request, the service holds the others here until the
+// watcher has taken its screenshot of the dialog mid-run.
+constexpr char16_t kMidRunGate[] = u"mid-run";
 
 std::wstring WindowText(HWND hwnd) {
   wchar_t text[1024] = {};
@@ -91,8 +94,9 @@ bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
 
 // Watches this process's top-level windows from a second thread while an action
 // runs on the test's thread: takes one screenshot of the progress dialog once it
-// shows the batch stage, and records and dismisses any message box, so a failure
-// shows up as a test failure instead of a window nobody clicks.
+// shows the batch stage with a batch done, then lets the held requests go; records
+// and dismisses any message box, so a failure shows up as a test failure instead
+// of a window nobody clicks.
 class WindowWatcher {
  public:
   explicit WindowWatcher(std::wstring screenshotPath) : screenshotPath_(std::move(screenshotPath)) {
@@ -141,8 +145,9 @@ class WindowWatcher {
       // Mid-run: batches are going and the first ones are back, so the bar shows progress.
       if (!screenshotSaved_ && body.find(kMidRunMarker) != std::wstring::npos &&
           body.find(kNothingDoneYet) == std::wstring::npos) {
-        Sleep(150);  // let the sheen and the bar repaint once more
+        Sleep(150);  // let the sheen and the bar repaint once more (only the picture depends on it)
         screenshotSaved_ = SaveWindowPng(hwnd, screenshotPath_);
+        lumora_test::ReleaseGate(kMidRunGate);
       }
       return;
     }
@@ -155,6 +160,7 @@ class WindowWatcher {
     }
     PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
     PostMessageW(hwnd, WM_COMMAND, IDNO, 0);
+    lumora_test::ReleaseGate(kMidRunGate);  // a failed run must not wait for the screenshot
   }
 
   std::wstring screenshotPath_;
@@ -241,9 +247,9 @@ TEST_P(TranslateEndToEnd, RegisterTranslateAndScaleThroughPerformAction) {
   EXPECT_NE(std::find(ui.begin(), ui.end(), u"root/2/9.15000(\"Lumora\",0)"), ui.end());
   EXPECT_EQ(std::count_if(ui.begin(), ui.end(), [](const std::u16string& c) { return c.find(u".10041(") != c.npos; }), 5);
 
-  // Requests take a while, so the dialog is on screen for several polls; batches of
-  // two lines make seven requests, five at a time.
-  Control(u"latency", u"{\"fixed_ms\": 300, \"paths\": [\"/v1/translate/raw\"]}");
+  // Batches of two lines make seven requests, five at a time; all but the first wait
+  // at the service until the watcher has seen the dialog mid-run, however long that takes.
+  lumora_test::HoldRequests(u"/v1/translate/raw", kMidRunGate, 1);
   const std::wstring shot = ArtifactPath(GetParam() == Scheme::Http ? L"translate_progress_http.png"
                                                                       : L"translate_progress_https.png");
   WindowWatcher watcher(shot);

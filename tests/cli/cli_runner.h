@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -47,8 +48,10 @@ class CliRunner {
 
   // Runs `lumora args...` with `input` on stdin.
   CliResult Run(const std::vector<std::string>& args, const std::string& input = "");
-  // Runs it and sends SIGINT once its stderr contains `marker`.
-  CliResult RunAndInterrupt(const std::vector<std::string>& args, const std::string& marker);
+  // Runs it, sends SIGINT once its stderr contains `marker`, and calls `onStopping`
+  // once the tool has taken the Stop (its stderr says "Stopping").
+  CliResult RunAndInterrupt(const std::vector<std::string>& args, const std::string& marker,
+                            const std::function<void()>& onStopping = nullptr);
   // Runs it and calls `alongside` while it runs (for example another command).
   CliResult RunAlongside(const std::vector<std::string>& args, const std::function<void()>& alongside) {
     return RunWith(args, "", [&](pid_t, const std::string&) { alongside(); });
@@ -72,6 +75,16 @@ namespace cli_detail {
 
 // Upper bound on waiting for a marker, so a broken run cannot hang the suite.
 constexpr int kMarkerPolls = 3000;
+
+// Waits until the file holds `text` (bounded by kMarkerPolls).
+inline void WaitForText(const std::string& file, const std::string& text) {
+  for (int i = 0; i < kMarkerPolls; ++i) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (content.find(text) != std::string::npos) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 inline std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> vars;
@@ -121,11 +134,14 @@ inline CliResult CliRunner::Run(const std::vector<std::string>& args, const std:
   return RunWith(args, input, nullptr);
 }
 
-inline CliResult CliRunner::RunAndInterrupt(const std::vector<std::string>& args, const std::string& marker) {
+inline CliResult CliRunner::RunAndInterrupt(const std::vector<std::string>& args, const std::string& marker,
+                                            const std::function<void()>& onStopping) {
   return RunWith(args, "", [&](pid_t pid, const std::string& errFile) {
-    for (int i = 0; i < cli_detail::kMarkerPolls && ReadFileText(errFile).find(marker) == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    cli_detail::WaitForText(errFile, marker);
     kill(pid, SIGINT);
+    if (!onStopping) return;
+    cli_detail::WaitForText(errFile, "Stopping");
+    onStopping();
   });
 }
 

@@ -265,8 +265,11 @@ TEST_F(CliTranslateTest, ServiceErrorAppliesNothing) {
 TEST_F(CliTranslateTest, CtrlCStopsTheRunAndWritesNothing) {
   cli.Login();
   ASSERT_EQ(cli.Run({"config", "set", "batch-size", "2"}).exitCode, 0);
-  lumora_test::Control(u"latency", u"{\"fixed_ms\": 1500, \"paths\": [\"/v1/translate/raw\"]}");
-  const CliResult r = cli.RunAndInterrupt({"translate", DemoDocumentPath(), "-o", Output()}, "Processing batches");
+  // The requests wait at the service until the tool has taken the Stop, so no batch
+  // can finish (and free a slot for another) before it.
+  lumora_test::HoldRequests(u"/v1/translate/raw", u"ctrl-c");
+  const CliResult r = cli.RunAndInterrupt({"translate", DemoDocumentPath(), "-o", Output()}, "Processing batches",
+                                          [] { lumora_test::ReleaseGate(u"ctrl-c"); });
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("stopped; nothing was written"), std::string::npos) << r.err;
   EXPECT_FALSE(FileExists(Output()));

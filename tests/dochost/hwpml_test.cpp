@@ -43,7 +43,8 @@ TEST_P(RoundTrip, ExportImportExportIsIdentical) {
   EXPECT_EQ(ScanPieces(a.get()), ScanPieces(b.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, testing::Values(1u, 2u, 3u, 99u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, testing::Values(1u, 2u, 3u, 99u),
+                         [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
 TEST(Generator, SameSeedSameDocumentAndEveryFeature) {
   GeneratorOptions o;

@@ -109,4 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                                u"Authorization: Bearer tok\r\nContent-Type: application/json; charset=utf-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Loopback hosts bypass any proxy; everything else may be a remote name.
+TEST(LoopbackHost, OnlyThisMachinesOwnAddresses) {
+  const std::pair<const char16_t*, bool> cases[] = {
+      {u"127.0.0.1", true},         {u"127.1.2.3", true},      {u"localhost", true},
+      {u"LocalHost", true},         {u"::1", true},            {u"[::1]", true},
+      {u"", false},                 {u"128.0.0.1", false},     {u"127.0.0.1.example.com", false},
+      {u"localhost.example", false}, {u"127.0.0", false},      {u"127..0.1", false},
+      {u"api.lumora.ai", false},    {u"::2", false},           {u"1127.0.0.1", false},
+  };
+  for (const auto& [host, loopback] : cases) EXPECT_EQ(IsLoopbackHost(host), loopback) << Utf16ToUtf8(host);
+}
+
 }  // namespace endpoint_cases

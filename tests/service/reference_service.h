@@ -37,6 +37,7 @@ struct ServiceInfo {
   uint16_t http = 0;
   uint16_t https = 0;
   uint16_t untrusted = 0;
+  uint16_t refused = 0;  // bound, never listening: connections are refused
   std::string caFile;  // path as the test program sees it
   std::string problem;
 };
@@ -58,6 +59,7 @@ inline ServiceInfo ParseServiceInfo(const std::string& json) {
   info.http = port(u"http");
   info.https = port(u"https");
   info.untrusted = port(u"untrusted");
+  info.refused = port(u"refused");
   info.caFile = Utf16ToUtf8(JsonGetString(text, u"ca"));
   info.running = info.http != 0;
   if (!info.running) info.problem = "reference service info is incomplete: " + json;
@@ -169,6 +171,32 @@ inline std::u16string LoggedRequest(std::u16string_view path, int index = -1) {
 }
 
 inline std::u16string ServiceState(std::u16string_view key) { return JsonGetString(Control(u"state"), key); }
+
+// Requests for `path` (after the first `skip`) wait at `gate` until ReleaseGate,
+// so a test acts while they are certainly in flight instead of racing a latency.
+inline void HoldRequests(std::u16string_view path, std::u16string_view gate, int skip = 0) {
+  ArmFault(Format16(u"{\"path\":\"%s\",\"kind\":\"hold\",\"gate\":\"%s\",\"skip\":%d,\"times\":-1}",
+                    std::u16string(path).c_str(), std::u16string(gate).c_str(), skip));
+}
+
+inline void ReleaseGate(std::u16string_view gate) {
+  Control(u"release", Format16(u"{\"gate\":\"%s\"}", std::u16string(gate).c_str()));
+}
+
+// How many requests wait at `gate` now; with `atLeast`, first waits until that many
+// do (each call waits inside the service for less than the client's time-out; at
+// most about 30 s in all, so a broken run fails instead of hanging).
+inline int HeldAt(std::u16string_view gate, int atLeast = 0) {
+  int held = -1;
+  for (int call = 0; call < 60; ++call) {
+    const std::u16string reply = Control(Format16(u"held?gate=%s&at_least=%d&wait_ms=%d",
+                                                  std::u16string(gate).c_str(), atLeast, atLeast > 0 ? 500 : 0));
+    const std::string figure = NarrowAscii(JsonGetString(reply, u"held"));
+    held = figure.empty() ? -1 : std::stoi(figure);
+    if (held < 0 || held >= atLeast) break;
+  }
+  return held;
+}
 
 // Per-test set-up: a running, reset service and a transport that trusts the test CA
 // and gives up after `timeoutMs` without progress.

@@ -56,7 +56,10 @@ class SessionTest : public lumora_test::ReferenceServiceTest, public testing::Wi
     EXPECT_EQ(settings.accessToken, ServiceState(u"last_access"));
     EXPECT_EQ(settings.refreshToken, ServiceState(u"last_refresh"));
   }
-  void PointAtNothing() { settings.apiBaseUrl = u"http://127.0.0.1:1"; }
+  // A loopback port the service holds without listening: connections are refused.
+  void PointAtNothing() {
+    settings.apiBaseUrl = Format16(u"http://127.0.0.1:%u", unsigned{lumora_test::ReferenceService().refused});
+  }
 
   OpenAISettings settings;
 };

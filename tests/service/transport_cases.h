@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winhttp.h>
+#endif
+
 #include "common/text.h"
 #include "reference_service.h"
 #include "service/http.h"
@@ -95,7 +106,7 @@ TEST_P(TransportTest, ServerThatAnswersLateWithinTheTimeoutIsFine) {
 }
 
 TEST_P(TransportTest, ServerThatNeverStartsTimesOutWithoutStatus) {
-  ArmFault(uR"({"path":"/v1/me","kind":"slow_start","delay_ms":5000})");
+  ArmFault(uR"({"path":"/v1/me","kind":"hold","gate":"never"})");  // no answer until the client gives up
   const HttpResult reply = Send(u"GET", u"/v1/me");
   EXPECT_FALSE(reply.ok);
   EXPECT_TRUE(reply.timedOut);
@@ -129,12 +140,113 @@ TEST_F(TransportRefusalTest, UntrustedCertificateIsRefused) {
 }
 
 TEST_F(TransportRefusalTest, NothingListeningIsATransportFailure) {
-  HttpEndpoint endpoint{u"127.0.0.1", 1, false, u"/v1/me", {}};
+  // The service holds this port bound without listening, so nobody else can listen there.
+  const uint16_t refused = lumora_test::ReferenceService().refused;
+  ASSERT_NE(refused, 0);
+  HttpEndpoint endpoint{u"127.0.0.1", refused, false, u"/v1/me", {}};
   const HttpResult reply = HttpRequest(endpoint, u"GET", u"", u"");
   EXPECT_FALSE(reply.ok);
   EXPECT_FALSE(reply.timedOut);
   EXPECT_EQ(reply.httpStatus, 0u);
   EXPECT_TRUE(IsNetworkError(reply.error)) << U8(reply.error);
+}
+
+// A user behind a proxy: this machine's own service is reached directly, other
+// hosts through the proxy. The proxy is the system's WinHTTP setting on Windows
+// (what "netsh winhttp set proxy" writes) and the environment's variables for
+// libcurl; each test puts back what was there before.
+class ProxyEnvironmentTest : public lumora_test::ReferenceServiceTest {
+ protected:
+  void SetUp() override {
+    SaveProxySetting();
+    lumora_test::ReferenceServiceTest::SetUp();
+  }
+  void TearDown() override {
+    RestoreProxySetting();
+    lumora_test::ReferenceServiceTest::TearDown();
+  }
+
+#ifdef _WIN32
+  static constexpr wchar_t kConnectionsKey[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+  static constexpr wchar_t kWinHttpSettings[] = L"WinHttpSettings";
+
+  void SaveProxySetting() {
+    DWORD size = 0;
+    hadSetting_ = RegGetValueW(HKEY_LOCAL_MACHINE, kConnectionsKey, kWinHttpSettings, RRF_RT_REG_BINARY, nullptr,
+                               nullptr, &size) == ERROR_SUCCESS;
+    saved_.assign(size, 0);
+    if (hadSetting_ && size > 0)
+      RegGetValueW(HKEY_LOCAL_MACHINE, kConnectionsKey, kWinHttpSettings, RRF_RT_REG_BINARY, nullptr, saved_.data(),
+                   &size);
+  }
+  void RestoreProxySetting() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kConnectionsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (hadSetting_)
+      RegSetValueExW(key, kWinHttpSettings, 0, REG_BINARY, saved_.data(), static_cast<DWORD>(saved_.size()));
+    else
+      RegDeleteValueW(key, kWinHttpSettings);
+    RegCloseKey(key);
+  }
+  // Every request now names this loopback port as its proxy, with no bypass list.
+  static void UseProxy(uint16_t port) {
+    std::wstring proxy = L"127.0.0.1:" + std::to_wstring(port);
+    WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.data(), nullptr};
+    ASSERT_TRUE(WinHttpSetDefaultProxyConfiguration(&info)) << GetLastError();
+  }
+
+  bool hadSetting_ = false;
+  std::vector<BYTE> saved_;
+#else
+  static constexpr const char* kVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                               "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+
+  void SaveProxySetting() {
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void RestoreProxySetting() {
+    for (const auto& [name, value] : saved_) SetVariable(name, value);
+  }
+  // Every request now names this loopback port as its proxy, with no exceptions listed.
+  static void UseProxy(uint16_t port) {
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
+    for (const char* name : kVariables) SetVariable(name, std::nullopt);
+    SetVariable("http_proxy", proxy);
+    SetVariable("https_proxy", proxy);
+  }
+  static void SetVariable(const char* name, const std::optional<std::string>& value) {
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+#endif
+};
+
+TEST_F(ProxyEnvironmentTest, LoopbackServiceIsReachedDirectly) {
+  UseProxy(lumora_test::ReferenceService().refused);  // a proxy that refuses every connection
+  for (Scheme scheme : {Scheme::Http, Scheme::Https}) {
+    const HttpResult reply = HttpRequest(ServiceEndpoint(scheme, u"/v1/me"), u"GET", u"", u"");
+    EXPECT_TRUE(reply.ok) << lumora_test::SchemeName(scheme) << ": " << U8(reply.error);
+    EXPECT_EQ(reply.httpStatus, 401u) << lumora_test::SchemeName(scheme);
+    EXPECT_EQ(JsonGetString(LoggedRequest(u"/v1/me"), u"target"), u"/v1/me");
+  }
+}
+
+TEST_F(ProxyEnvironmentTest, OtherHostsGoThroughTheProxy) {
+  UseProxy(lumora_test::ReferenceService().http);  // the service answers as the proxy too
+  const HttpEndpoint remote{u"lumora-remote.invalid", 80, false, u"/v1/me"};
+  const HttpResult reply = HttpRequest(remote, u"GET", u"", u"");
+  ASSERT_TRUE(reply.ok) << U8(reply.error);
+  EXPECT_EQ(reply.httpStatus, 401u);
+  // A request to a proxy names the whole URL (the default port may be spelled out).
+  const std::string target = U8(JsonGetString(LoggedRequest(u"/v1/me"), u"target"));
+  EXPECT_TRUE(target == "http://lumora-remote.invalid/v1/me" || target == "http://lumora-remote.invalid:80/v1/me")
+      << target;
 }
 
 }  // namespace transport_cases

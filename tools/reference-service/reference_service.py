@@ -10,14 +10,16 @@ Usage:
   reference_service.py [--port 0] [--tls-dir DIR] [--info-file FILE]
                        [--parent-pid PID] [--background] [--seed N]
   reference_service.py --stop FILE
-The info file (JSON, all values strings) names the ports, the CA file and the pid.
+The info file (JSON, all values strings) names the ports, the CA file and the pid;
+"refused" is a loopback port where connections are refused. --stop returns once
+the service has exited.
 """
 import argparse
 import json
 import os
 import signal
+import socket
 import ssl
-import subprocess
 import sys
 import threading
 import time
@@ -25,7 +27,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gates  # noqa: E402
 import pseudo_translate  # noqa: E402
+import service_process  # noqa: E402
 import service_state  # noqa: E402
 import test_tls  # noqa: E402
 
@@ -97,24 +101,30 @@ class Handler(BaseHTTPRequestHandler):
         if url.path.startswith("/_control/"):
             status, reply = state.control(method, url.path, parse_qs(url.query), body)
             return self._send(status, reply)
-        state.record(method, url.path, self.headers, body, self.server.scheme)
+        state.record(method, url.path, self.path, self.headers, body, self.server.scheme)
         with state.in_flight(url.path):
-            self._serve(method, url.path, body)
+            answer = self._answer(method, url.path, body)
+        answer()
 
-    def _serve(self, method, path, body):
+    def _answer(self, method, path, body):
+        """Does the work of a request and returns how to send its reply."""
         state = self.server.state
         state.apply_latency(path)
         fault = state.take_fault(path, body)
         kind = fault.get("kind") if fault else None
+        if fault and "gate" in fault:  # any rule may hold its request first; "hold" does nothing else
+            if not state.gates.hold(fault["gate"], self.connection,
+                                    float(fault.get("hold_ms", gates.DEFAULT_HOLD_MS))):
+                return self._drop_connection
         if kind == "slow_start":
             time.sleep(float(fault.get("delay_ms", 0)) / 1000.0)
         if kind == "close":
-            return self._drop_connection()
+            return self._drop_connection
         if kind == "status":
             content = fault.get("body", "")
             ctype = fault.get("content_type") or (
                 "text/plain; charset=utf-8" if isinstance(content, str) else "application/json; charset=utf-8")
-            return self._send(int(fault.get("status", 500)), content, ctype)
+            return lambda: self._send(int(fault.get("status", 500)), content, ctype)
         status, reply = state.serve(method, path, self.headers.get("Authorization", ""), body, fault)
         if kind == "override" and isinstance(reply, dict):
             reply = dict(reply)
@@ -122,8 +132,8 @@ class Handler(BaseHTTPRequestHandler):
                 reply.pop(key, None)
             reply.update(fault.get("set", {}))
         if kind == "stall_body":
-            return self._stall(reply, fault)
-        self._send(status, reply)
+            return lambda: self._stall(reply, fault)
+        return lambda: self._send(status, reply)
 
 
 class QuietServer(ThreadingHTTPServer):
@@ -147,17 +157,6 @@ def make_server(port, state, scheme, cert=None, key=None):
     return server
 
 
-def write_info(path, info):
-    text = json.dumps(info)
-    if not path:
-        print(text, flush=True)
-    else:
-        tmp = path + ".tmp"
-        with open(tmp, "w") as f:
-            f.write(text)
-        os.replace(tmp, path)
-
-
 def watch_parent(pid, stop):
     while not stop.wait(0.5):
         try:
@@ -166,10 +165,20 @@ def watch_parent(pid, stop):
             stop.set()
 
 
+def bind_refusing_port():
+    """A loopback port that is bound but never listens: connections to it are refused,
+    and as we hold it nobody else can start listening there."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.bind((LOOPBACK, 0))
+    return sock
+
+
 def run(args):
+    lock = service_process.claim_instance(args.info_file) if args.info_file else None
     state = service_state.ServiceState(seed=args.seed)
     servers = {"http": make_server(args.port, state, "http")}
-    info = {"pid": str(os.getpid())}
+    refusing = bind_refusing_port()
+    info = {"pid": str(os.getpid()), "refused": str(refusing.getsockname()[1])}
     if args.tls_dir:
         certs = test_tls.ensure_certificates(args.tls_dir)
         servers["https"] = make_server(0, state, "https", certs["server.pem"], certs["server.key"])
@@ -182,43 +191,30 @@ def run(args):
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     if args.parent_pid:
         threading.Thread(target=watch_parent, args=(args.parent_pid, stop), daemon=True).start()
-    write_info(args.info_file, info)
+    service_process.write_info(args.info_file, info)
     try:
         stop.wait()
     except KeyboardInterrupt:
         pass
+    stoppers = [threading.Thread(target=server.shutdown) for server in servers.values()]
+    for stopper in stoppers:  # together: each waits up to one poll interval
+        stopper.start()
+    for stopper in stoppers:
+        stopper.join()
     for server in servers.values():
-        server.shutdown()
         server.server_close()
-    if args.info_file and os.path.exists(args.info_file):
-        os.remove(args.info_file)
+    refusing.close()
+    service_process.remove_own_info(args.info_file)
+    if lock is not None:
+        os.close(lock)  # last: whoever waits in --stop may go on now
 
 
 def start_background(args):
-    """Starts a detached copy and returns once it has written its info file."""
-    if os.path.exists(args.info_file):
-        os.remove(args.info_file)
     command = [sys.executable, os.path.abspath(__file__), "--port", str(args.port),
                "--info-file", args.info_file, "--seed", str(args.seed)]
     if args.tls_dir:
         command += ["--tls-dir", args.tls_dir]
-    subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    for _ in range(600):
-        if os.path.exists(args.info_file):
-            return 0
-        time.sleep(0.05)
-    print("reference service did not start", file=sys.stderr)
-    return 1
-
-
-def stop_background(info_file):
-    try:
-        with open(info_file) as f:
-            pid = int(json.load(f)["pid"])
-        os.kill(pid, signal.SIGTERM)
-    except (OSError, ValueError, KeyError):
-        pass
-    return 0
+    return service_process.start_background(command, args.info_file)
 
 
 def main():
@@ -232,7 +228,7 @@ def main():
     parser.add_argument("--stop", metavar="INFO_FILE")
     args = parser.parse_args()
     if args.stop:
-        return stop_background(args.stop)
+        return service_process.stop_background(args.stop)
     if args.background:
         if not args.info_file:
             parser.error("--background needs --info-file")

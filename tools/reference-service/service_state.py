@@ -7,6 +7,7 @@ import select
 import threading
 import time
 
+import gates
 import pseudo_translate
 
 DEFAULT_ACCOUNTS = {"user@example.com": "correct-horse-battery"}
@@ -21,6 +22,7 @@ class ServiceState:
     def __init__(self, seed=1):
         self.lock = threading.Lock()
         self.stop_event = threading.Event()
+        self.gates = gates.Gates(self.lock)
         self.seed = seed
         self.reset()
 
@@ -42,12 +44,15 @@ class ServiceState:
             self.last = {"access": "", "refresh": ""}
             self.auth_in_flight = 0
             self.max_auth_in_flight = 0
+            self.gates.reset()
 
     # --- request log, latency and faults ---------------------------------------
-    def record(self, method, path, headers, body, scheme):
+    def record(self, method, path, target, headers, body, scheme):
+        """Logs a request; `target` is the request line's target as sent (an absolute
+        URL when the request came through us as a proxy)."""
         with self.lock:
             self.log.append({
-                "method": method, "path": path, "scheme": scheme,
+                "method": method, "path": path, "target": target, "scheme": scheme,
                 "authorization": headers.get("Authorization", ""),
                 "content_type": headers.get("Content-Type", ""),
                 "user_agent": headers.get("User-Agent", ""),
@@ -56,7 +61,10 @@ class ServiceState:
 
     @contextlib.contextmanager
     def in_flight(self, path):
-        """Counts overlapping authentication requests (they must arrive one at a time)."""
+        """Counts overlapping authentication requests (they must arrive one at a time).
+        The span covers the handling up to the finished reply but not its sending: a
+        client may send its next request as soon as it has read the reply, before
+        this thread runs again, and that must not count as an overlap."""
         auth = path.startswith("/v1/auth/")
         if auth:
             with self.lock:
@@ -249,6 +257,16 @@ class ServiceState:
                 return _error(404, "NOT_FOUND", "No such control: " + name)
             return handler(request, {k: v[0] for k, v in query.items()})
 
+    def _control_release(self, request, _query):
+        self.gates.release(request.get("gate", ""))
+        return 200, {"ok": "1"}
+
+    def _control_held(self, _request, query):
+        """How many requests wait at ?gate= (after waiting up to wait_ms for at_least)."""
+        figures = self.gates.counts(query.get("gate", ""), int(query.get("at_least", "0")),
+                                    float(query.get("wait_ms", "0")) / 1000.0)
+        return 200, {k: str(int(v)) for k, v in figures.items()}
+
     def _control_fault(self, request, _query):
         self.faults.append(request)
         return 200, {"ok": "1", "armed": str(len(self.faults))}
@@ -293,8 +311,8 @@ class ServiceState:
         if not matching or not -len(matching) <= index < len(matching):
             return _error(404, "NOT_FOUND", "No such request.")
         record = matching[index]
-        ordered = {k: record[k] for k in ("method", "path", "scheme", "authorization", "content_type",
-                                         "user_agent")}
+        ordered = {k: record[k] for k in ("method", "path", "target", "scheme", "authorization",
+                                         "content_type", "user_agent")}
         ordered["count"] = str(len(matching))
         ordered["body"] = record["body"]
         return 200, ordered

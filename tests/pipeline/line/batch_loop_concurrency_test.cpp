@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -19,13 +21,31 @@ using lumora_test::ProgressEventKind;
 using lumora_test::ScriptedUi;
 
 // A pump that yields the processor, so the loop does not spin while tasks run.
+// `onPump`, when set, runs at every pump.
 class YieldingUi : public ScriptedUi {
  public:
+  bool PumpMessages() override {
+    const bool quit = ScriptedUi::PumpMessages();
+    if (onPump) onPump();
+    return quit;
+  }
   void PumpMessagesFor(uint32_t ms) override {
     ScriptedUi::PumpMessagesFor(ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  std::function<void()> onPump;
 };
+
+// The in-flight figure of the loop's last stage text, or -1.
+int LastInFlight(const ScriptedUi& ui) {
+  for (auto e = ui.progress.rbegin(); e != ui.progress.rend(); ++e) {
+    int done = 0, count = 0, inFlight = -1, pending = 0;
+    if (std::sscanf(Utf16ToUtf8(e->status).c_str(), "Processing batches (done %d/%d, in-flight %d, pending %d)", &done,
+                    &count, &inFlight, &pending) == 4)
+      return inFlight;
+  }
+  return -1;
+}
 
 class BatchLoopTest : public testing::Test {
  protected:
@@ -48,40 +68,59 @@ class BatchLoopTest : public testing::Test {
   UserInterface* previous_ = nullptr;
 };
 
-// Tasks that wait until five are running at once (or a generous bound passes), so a
-// loop that launched fewer or more would show it in the peak.
+// Tasks where the first `gate` wait until `gate` of them run together, so a loop
+// that launched more would show it in the peak. A loop that launched fewer would
+// leave them waiting for ever: they give up once the loop, pumping, reports fewer
+// than `gate` in flight (it has launched all it will launch before it pumps).
 struct GatedTasks {
+  explicit GatedTasks(int gateSize) : gate(gateSize) {}
+
+  const int gate;
   std::mutex mutex;
   std::condition_variable changed;
   int running = 0;
   int peak = 0;
   int started = 0;
+  bool together = false;  // `gate` tasks have run at once
+  bool launchedTooFew = false;
   std::vector<size_t> order;
 
-  // The first `gate` tasks wait until `gate` run together; later ones do not wait.
-  BatchWorkResult Run(size_t index, int gate) {
+  BatchWorkResult Run(size_t index) {
     std::unique_lock<std::mutex> lock(mutex);
     ++running;
     ++started;
-    const int expectedTogether = started <= gate ? gate : 1;
+    const bool gated = started <= gate;
     order.push_back(index);
     peak = std::max(peak, running);
+    if (running >= gate) together = true;
     changed.notify_all();
-    changed.wait_for(lock, std::chrono::seconds(2), [&] { return running >= expectedTogether; });
+    if (gated) changed.wait(lock, [&] { return together || launchedTooFew; });
     --running;
     BatchWorkResult r;
     r.ok = true;
     r.updates[static_cast<int>(index) + 1] = Format16(u"done %d", static_cast<int>(index));
     return r;
   }
+
+  // Called at the loop's pumps with the in-flight figure it last reported.
+  void LoopReports(int inFlight) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (started < gate && inFlight >= 0 && inFlight < gate) {
+      launchedTooFew = true;
+      changed.notify_all();
+    }
+  }
 };
 
 TEST_F(BatchLoopTest, TwelveBatchesRunAtMostFiveAtOnceAndLandByIndex) {
   const std::vector<LineTextMap> maps = Maps(12);
-  GatedTasks tasks;
-  const BatchTask task = [&](size_t i) { return tasks.Run(i, 5); };
+  GatedTasks tasks(5);
+  ui_.onPump = [&] { tasks.LoopReports(LastInFlight(ui_)); };
+  const BatchTask task = [&](size_t i) { return tasks.Run(i); };
   std::vector<BatchWorkResult> results;
   EXPECT_FALSE(RunBatchLoop(maps, task, progress_, 25, results));
+  ui_.onPump = nullptr;  // the tasks go out of scope before the dialog's last pumps
+  EXPECT_FALSE(tasks.launchedTooFew);
   EXPECT_EQ(tasks.peak, 5);
   EXPECT_EQ(tasks.started, 12);
   ASSERT_EQ(results.size(), 12u);
@@ -96,8 +135,8 @@ TEST_F(BatchLoopTest, TwelveBatchesRunAtMostFiveAtOnceAndLandByIndex) {
 
 TEST_F(BatchLoopTest, StageTextCountsPendingAsBatchesMinusInFlightMinusDone) {
   const std::vector<LineTextMap> maps = Maps(12);
-  GatedTasks tasks;
-  const BatchTask task = [&](size_t i) { return tasks.Run(i, 1); };
+  GatedTasks tasks(1);
+  const BatchTask task = [&](size_t i) { return tasks.Run(i); };
   std::vector<BatchWorkResult> results;
   RunBatchLoop(maps, task, progress_, 25, results);
   int stages = 0;

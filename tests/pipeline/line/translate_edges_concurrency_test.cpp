@@ -14,8 +14,7 @@ TEST_F(TranslateFlowTest, StopWhileTheSnippetRequestRunsWritesNothing) {
   host_.SetDocument(MakeDocument({u"Hello big world"}));
   Select(0, 0, 6, 0, 9);
   const std::string before = host_.SaveXml();
-  Control(u"latency", u"{\"fixed_ms\":300,\"paths\":[\"/v1/translate/raw\"]}");
-  ui_.onTimedPump = [this] { ui_.stopAtPump = ui_.pumpCount + 1; };
+  StopWhileARequestIsHeld(u"Stopping after current translation request");
   Translate();
   EXPECT_EQ(host_.SaveXml(), before);
   EXPECT_TRUE(ui_.messages.empty());
@@ -29,12 +28,15 @@ TEST_F(TranslateFlowTest, StopWhileTheSnippetRequestRunsWritesNothing) {
 TEST_F(TranslateFlowTest, LostSelectionFallsBackToTheMappedLine) {
   host_.SetDocument(MakeDocument({u"first line", u"Hello big world"}));
   Select(0, 1, 6, 1, 9);
-  Control(u"latency", u"{\"fixed_ms\":100,\"paths\":[\"/v1/translate/raw\"]}");
-  ArmFault(u"{\"path\":\"/v1/translate/raw\",\"kind\":\"override\",\"set\":{\"output_text\":\"grande\"}}");
-  // The user clicks into the document while the request runs.
-  ui_.onTimedPump = [this] {
+  // The request waits at the service until the user has clicked into the document.
+  ArmFault(u"{\"path\":\"/v1/translate/raw\",\"kind\":\"override\",\"set\":{\"output_text\":\"grande\"},"
+           u"\"gate\":\"click\"}");
+  ui_.onPump = [this, clicked = false]() mutable {
+    if (clicked || HeldAt(u"click") == 0) return;
     DispatchPtr object = host_.HwpObject();
     CHwpObject(object.get()).Run(u"Cancel");
+    ReleaseGate(u"click");
+    clicked = true;
   };
   Translate();
   EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"first line", u"Hello grande world"}));

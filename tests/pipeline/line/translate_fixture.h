@@ -26,14 +26,21 @@
 namespace lumora_test {
 
 // The scripted front end, but a timed pump really waits, so polling loops do not spin.
-// `onTimedPump`, when set, runs at every timed pump (what a user might do meanwhile).
+// `onPump`, when set, runs at every pump, after a scripted Stop (what a user might do
+// meanwhile); `onTimedPump` only at the timed ones.
 class WaitingUi : public ScriptedUi {
  public:
+  bool PumpMessages() override {
+    const bool quit = ScriptedUi::PumpMessages();
+    if (onPump) onPump();
+    return quit;
+  }
   void PumpMessagesFor(uint32_t ms) override {
     ScriptedUi::PumpMessagesFor(ms);
     if (onTimedPump) onTimedPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  std::function<void()> onPump;
   std::function<void()> onTimedPump;
 };
 
@@ -48,6 +55,7 @@ inline std::u16string Rot13(std::u16string_view text) {
 }
 
 inline constexpr char16_t kRawPath[] = u"/v1/translate/raw";
+inline constexpr char16_t kStopGate[] = u"stop";
 
 class TranslateFlowTest : public ReferenceServiceTest {
  protected:
@@ -103,6 +111,29 @@ class TranslateFlowTest : public ReferenceServiceTest {
     return all;
   }
   bool Logged(std::u16string_view line) { return LogText().find(Utf16ToUtf8(line)) != std::string::npos; }
+
+  // Holds the run's translation requests at the service, presses Stop at the first
+  // pump that finds one held and lets them go once the Stop has landed (and, when
+  // given, the run has shown `acknowledgement` as its status): the Stop certainly
+  // arrives while a request is in flight, however slow the machine is.
+  void StopWhileARequestIsHeld(std::u16string_view acknowledgement = {}) {
+    HoldRequests(kRawPath, kStopGate);
+    ui_.onPump = [this, acknowledgement, stopAt = 0, released = false]() mutable {
+      if (released) return;
+      if (stopAt == 0 && HeldAt(kStopGate) > 0) ui_.stopAtPump = stopAt = ui_.pumpCount + 1;
+      if (stopAt > 0 && ui_.pumpCount >= stopAt && Shown(acknowledgement)) {
+        ReleaseGate(kStopGate);
+        released = true;
+      }
+    };
+  }
+
+  // True when some progress status so far began with `status` (always for an empty one).
+  bool Shown(std::u16string_view status) const {
+    for (const ProgressEvent& e : ui_.progress)
+      if (e.status.starts_with(status)) return true;
+    return false;
+  }
 
   // The prompt of the index-th raw request (-1: the last).
   std::u16string Prompt(int index = -1) {

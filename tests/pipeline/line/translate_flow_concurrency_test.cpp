@@ -81,12 +81,12 @@ TEST_F(TranslateFlowTest, StopDuringRequestsWritesNothing) {
   host_.SetDocument(MakeDocument(twelve));
   const std::string before = host_.SaveXml();
   ChangeSettings([](OpenAISettings& s) { s.batchSize = 1; });
-  Control(u"latency", u"{\"fixed_ms\":300,\"paths\":[\"/v1/translate/raw\"]}");
-  ui_.stopAtPump = 3;  // the first pumps of the batch loop
+  StopWhileARequestIsHeld();
   Translate();
   EXPECT_EQ(host_.SaveXml(), before);
   EXPECT_TRUE(ui_.messages.empty());
-  EXPECT_LE(RequestCount(kRawPath), 5);
+  EXPECT_GE(RequestCount(kRawPath), 1);
+  EXPECT_LE(RequestCount(kRawPath), 5);  // the five launched before Stop; none after
   EXPECT_FALSE(Logged(u"[OpenAI] Applying queued updates..."));
 }
 
@@ -106,12 +106,11 @@ TEST_F(TranslateFlowTest, MissingLinesOnEveryAttemptApplyTheBestPartialResult) {
 }
 
 TEST_F(TranslateFlowTest, TimeOutOnEveryAttemptSkipsTheBatch) {
-  HttpTransportConfig config = GetHttpTransportConfig();
-  config.timeoutMs = 300;
-  SetHttpTransportConfig(config);
   host_.SetDocument(MakeDocument(kFourLines));
   ChangeSettings([](OpenAISettings& s) { s.batchSize = 2; });
-  ArmFault(u"{\"path\":\"/v1/translate/raw\",\"kind\":\"slow_start\",\"delay_ms\":1500,\"match\":\"Line-1:\",\"times\":3}");
+  // The first batch is held until the client gives up, on every attempt; the healthy
+  // batch has the same time-out as every request of the suite.
+  ArmFault(u"{\"path\":\"/v1/translate/raw\",\"kind\":\"hold\",\"gate\":\"never\",\"match\":\"Line-1:\",\"times\":3}");
   Translate();
   EXPECT_EQ(Lines(), (std::vector<std::u16string>{kFourLines[0], kFourLines[1], Rot13(kFourLines[2]),
                                                   Rot13(kFourLines[3])}));
