@@ -24,7 +24,10 @@ using lumora_test::CliRunner;
 using lumora_test::Control;
 using lumora_test::DemoDocumentPath;
 using lumora_test::FileExists;
+using lumora_test::HeldAt;
+using lumora_test::HoldRequests;
 using lumora_test::ReadFileText;
+using lumora_test::ReleaseGate;
 using lumora_test::RequestCount;
 using lumora_test::WriteFileText;
 
@@ -122,11 +125,13 @@ TEST_F(CliSafetyTest, AnUnwritableOutputIsReportedBeforeAnyWork) {
 TEST_F(CliSafetyTest, ASettingChangedDuringARunSurvivesItsTokenRenewal) {
   cli.Login();
   Control(u"expire_tokens", u"{}");
-  ArmFault(uR"({"path":"/v1/auth/refresh","kind":"slow_start","delay_ms":3000})");
+  // The renewal is held in flight while another process changes a setting.
+  HoldRequests(u"/v1/auth/refresh", u"renewal");
   CliResult setLanguage;
   const CliResult run = cli.RunAlongside({"translate", DemoDocumentPath(), "-o", cli.Path("out.hml")}, [&] {
-    for (int i = 0; i < 3000 && RequestCount(u"/v1/auth/refresh") == 0; ++i) usleep(1000);
+    EXPECT_EQ(HeldAt(u"renewal", 1), 1);
     setLanguage = cli.Run({"config", "set", "target-language", "Korean"});
+    ReleaseGate(u"renewal");
   });
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_EQ(setLanguage.exitCode, 0) << setLanguage.err;
