@@ -239,7 +239,7 @@ TEST_F(ProxyEnvironmentTest, LoopbackServiceIsReachedDirectly) {
 
 TEST_F(ProxyEnvironmentTest, OtherHostsGoThroughTheProxy) {
   UseProxy(lumora_test::ReferenceService().http);  // the service answers as the proxy too
-  const HttpEndpoint remote{u"lumora-remote.invalid", 80, false, u"/v1/me"};
+  const HttpEndpoint remote{u"lumora-remote.invalid", 80, false, u"/v1/me", {}};
   const HttpResult reply = HttpRequest(remote, u"GET", u"", u"");
   ASSERT_TRUE(reply.ok) << U8(reply.error);
   EXPECT_EQ(reply.httpStatus, 401u);
