@@ -14,6 +14,8 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 char32_t DecodeUtf8At(std::string_view utf8, size_t& i);
 // UTF-16 → UTF-8; lone surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
 // ASCII/Latin-1 bytes widened one to one (for literals and identifiers).
 std::u16string Widen(std::string_view narrow);
 // UTF-16 narrowed by dropping the high byte; only meant for ASCII text.
