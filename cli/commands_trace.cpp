@@ -93,8 +93,11 @@ int ShowUnit(const RunTrace& trace, int line) {
 
 int Show(const RunTrace& trace, const ParsedArgs& parsed) {
   const std::u16string lastRun = JoinKey(trace.Root(), kRunTraceLastRun);
-  if (!Registry().KeyExists(lastRun))
+  if (!Registry().KeyExists(lastRun)) {
+    if (trace.ReadSwitch(u"", u"EnableRegistryDebug").value_or(0) != 0)
+      return RunError("no formatted translation has run in this mode since the trace was switched on");
     return RunError("no run has been traced in this mode; switch the trace on with 'lumora trace on'");
+  }
   if (parsed.Has("unit")) {
     const std::string text = parsed.Get("unit");
     char* end = nullptr;
