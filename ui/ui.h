@@ -10,6 +10,7 @@
 #include <string_view>
 
 using WindowHandle = void*;
+struct OpenAISettings;
 
 enum class MessageIcon { None, Error, Warning, Information, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -52,6 +53,15 @@ class UserInterface {
   // The clipboard's text, nullopt when it holds none.
   virtual std::optional<std::u16string> ClipboardText() = 0;
   virtual bool SetClipboardText(std::u16string_view text) = 0;
+
+  // The modal dialogs the rich pipeline's pre-step opens, over the caller's copy;
+  // true when the user chose OK (the copy then holds the answer). A front end
+  // without such a dialog answers Cancel.
+  // Settings and sign-in: the copy holds the edited record and any new tokens.
+  virtual bool RunSettingsDialog(OpenAISettings& /*settings*/) { return false; }
+  // The target language: `language` holds the current choice on entry and the
+  // normalised choice after OK.
+  virtual bool RunTargetLanguageDialog(std::u16string& /*language*/) { return false; }
 };
 
 // The process-wide front end: the platform's, unless a test installed another.
