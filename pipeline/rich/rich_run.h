@@ -8,6 +8,7 @@
 
 #include "diag/run_trace.h"
 #include "hwp/hwp_object.h"
+#include "markup/doc_cache.h"
 #include "pipeline/line/run_progress.h"
 #include "pipeline/rich/rich_unit.h"
 #include "settings/redaction.h"
@@ -29,6 +30,10 @@ struct RichRun {
   // Selection classification (the units are already filtered to the range).
   bool selectionMode = false;
   bool multiCellSelection = false;
+
+  // LM3: the whole document exported and parsed once; the driver builds it before
+  // the snapshots (which slice it) and drops it on every exit of the run.
+  Lm3DocCache docCache;
 
   // The run's units in document order; each stage fills its own fields.
   std::vector<RichUnit> units;
