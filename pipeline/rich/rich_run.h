@@ -9,6 +9,7 @@
 #include "diag/run_trace.h"
 #include "hwp/hwp_object.h"
 #include "markup/doc_cache.h"
+#include "pipeline/line/boundary_trim.h"
 #include "pipeline/line/run_progress.h"
 #include "pipeline/rich/rich_unit.h"
 #include "settings/redaction.h"
@@ -30,6 +31,9 @@ struct RichRun {
   // Selection classification (the units are already filtered to the range).
   bool selectionMode = false;
   bool multiCellSelection = false;
+  // In selection mode, the unselected beginning of the first unit and end of the
+  // last (the units keep their whole text; the pass-1 inputs are cut by it).
+  BoundaryTrim trim;
 
   // LM3: the whole document exported and parsed once; the driver builds it before
   // the snapshots (which slice it) and drops it on every exit of the run.
