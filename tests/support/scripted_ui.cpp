@@ -68,7 +68,7 @@ MessageAnswer ScriptedUi::ShowMessage(std::u16string_view title, std::u16string_
   } else if (buttons == MessageButtons::OkCancel) {
     answer = MessageAnswer::Cancel;
   }
-  messages.push_back({std::u16string(title), std::u16string(text), icon, buttons, answer});
+  messages.push_back({std::u16string(title), std::u16string(text), icon, buttons, answer, open_ != nullptr});
   return answer;
 }
 
@@ -89,6 +89,19 @@ void ScriptedUi::PumpMessagesFor(uint32_t ms) {
 
 bool ScriptedUi::SetClipboardText(std::u16string_view text) {
   clipboard = std::u16string(text);
+  return true;
+}
+
+bool ScriptedUi::RunSettingsDialog(OpenAISettings& settings) {
+  ++settingsDialogCount;
+  if (onSettingsDialog) onSettingsDialog(settings);
+  return settingsDialogOk;
+}
+
+bool ScriptedUi::RunTargetLanguageDialog(std::u16string& language) {
+  targetLanguageShown.push_back(language);
+  if (!targetLanguageAnswer) return false;
+  language = *targetLanguageAnswer;
   return true;
 }
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
 #include "ui/ui.h"
 
 namespace lumora_test {
@@ -20,6 +22,7 @@ struct RecordedMessage {
   MessageIcon icon = MessageIcon::None;
   MessageButtons buttons = MessageButtons::Ok;
   MessageAnswer answer = MessageAnswer::Ok;
+  bool progressOpen = false;  // a progress dialog was open when it was shown
 };
 
 enum class ProgressEventKind { Create, Progress, Stop, Close };
@@ -48,6 +51,16 @@ class ScriptedUi : public UserInterface {
   int pumpCount = 0;
   std::optional<std::u16string> clipboard;
 
+  // The settings dialog: runs `onSettingsDialog` over the record when set, then
+  // answers `settingsDialogOk`.
+  int settingsDialogCount = 0;
+  bool settingsDialogOk = false;
+  std::function<void(OpenAISettings&)> onSettingsDialog;
+  // The target language dialog: the language each one opened with; answers OK
+  // with `targetLanguageAnswer` (Cancel when unset).
+  std::vector<std::u16string> targetLanguageShown;
+  std::optional<std::u16string> targetLanguageAnswer;
+
   MessageAnswer ShowMessage(std::u16string_view title, std::u16string_view text, MessageIcon icon,
                             MessageButtons buttons) override;
   std::unique_ptr<ProgressDialog> NewProgressDialog() override;
@@ -56,6 +69,8 @@ class ScriptedUi : public UserInterface {
   void PumpMessagesFor(uint32_t ms) override;
   std::optional<std::u16string> ClipboardText() override { return clipboard; }
   bool SetClipboardText(std::u16string_view text) override;
+  bool RunSettingsDialog(OpenAISettings& settings) override;
+  bool RunTargetLanguageDialog(std::u16string& language) override;
 
  private:
   friend class ScriptedProgressDialog;

@@ -1,0 +1,263 @@
+#include "pipeline/rich/rich_driver.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "addin/translate_mode.h"
+#include "diag/debuglog.h"
+#include "pipeline/line/line_path.h"
+#include "pipeline/line/untranslated_notice.h"
+#include "pipeline/rich/rich_run_start.h"
+#include "pipeline/rich/rich_run_state.h"
+#include "pipeline/rich/rich_selection.h"
+#include "pipeline/rich/rich_stages.h"
+
+namespace {
+
+constexpr int kProgressTotal = 100;
+constexpr char16_t kCollecting[] = u"Collecting text";
+constexpr char16_t kBuildingSnapshots[] = u"Building HWPML2X unit snapshots";
+constexpr int kSnapshotsPosition = 5;
+constexpr char16_t kPass1[] = u"Pass 1 translating";
+constexpr int kPass1Position = 30;
+constexpr char16_t kPass2[] = u"Pass 2 formatting (per unit)";
+constexpr int kPass2Position = 45;
+constexpr char16_t kPlanning[] = u"Reconstructing final text/spans";
+constexpr int kPlanPosition = 60;
+constexpr char16_t kApplying[] = u"Applying translated text";
+constexpr int kApplyPosition = 72;
+constexpr char16_t kApplyingPlain[] = u"Applying translated text (plain text pass)";
+constexpr int kApplyPlainPosition = 74;
+constexpr char16_t kRescanning[] = u"Re-scanning applied text";
+constexpr int kRescanPosition = 80;
+constexpr char16_t kVerifying[] = u"Verifying applied text";
+constexpr int kVerifyPosition = 83;
+constexpr char16_t kFormatting[] = u"Applying formatting";
+constexpr int kFormatPosition = 86;
+constexpr int kFormatSpan = 12;
+constexpr int kFormatLastPosition = 98;
+constexpr char16_t kCompleted[] = u"Completed";
+
+constexpr char16_t kStageParse[] = u"ParseCharPrDefs";
+constexpr char16_t kStagePass1[] = u"Pass1";
+constexpr char16_t kStagePass2[] = u"Pass2";
+constexpr char16_t kStagePlan[] = u"Pass3Plan";
+constexpr char16_t kStageApply[] = u"ApplyPlainText";
+constexpr char16_t kStageFormat[] = u"Pass3ApplyFormatting";
+
+constexpr char16_t kCollectFailedStatus[] = u"CollectFailed";
+constexpr char16_t kNoUnitsStatus[] = u"NoUnits";
+constexpr char16_t kNoUnits[] = u"No non-empty paragraphs found.";
+constexpr char16_t kApplyFailedStatus[] = u"ApplyFailed";
+constexpr char16_t kApplyTracePath[] = u"HKCU\\Software\\Lumora\\ApplyDebug\\LastRun";
+constexpr char16_t kApplyZeroWarning[] =
+    u"Could not apply translated text in bulk (0 lines applied); continuing with per-line repair.";
+
+constexpr char16_t kBaselineLog[] =
+    u"%s Baseline Pass1 done units=%d latencyMs=%llu hwpmlExportOk=%d hwpmlParseOk=%d mixedRunUnits=%d warnings=%d";
+constexpr char16_t kCompletedLog[] =
+    u"%s Completed mode=%s units=%d pass1LatencyMs=%llu pass2Eligible=%d pass2Exec=%d pass2Reject=%d applied=%d "
+    u"pass3Ok=%d pass3Fail=%d";
+constexpr char16_t kCoreException[] = u"%s OnUserActionTranslate23Core exception: %S";
+constexpr char16_t kCoreUnknown[] = u"%s OnUserActionTranslate23Core unknown exception.";
+constexpr uint32_t kCompletedHoldMs = kRichCompletedPauseMs;
+
+std::u16string Tag(const RichRun& run) { return std::u16string(TranslateLogTag(run.mode)); }
+
+void Progress(RichRun& run, int position, std::u16string_view text) {
+  if (!run.progress.Exists()) return;
+  run.progress.Stage(position, kProgressTotal, text);
+  PumpMessages();
+}
+
+// Goes on after a successful step; otherwise finishes the trace with the step's
+// status, closes the progress and, for a failure, shows its message.
+bool Continue(RichRun& run, const RichStageResult& result) {
+  if (result.Ok()) return true;
+  run.trace.FinishRun(result.status.empty() ? std::u16string(kRunStatusCanceled) : result.status);
+  run.progress.Close();
+  if (result.outcome == RichStageResult::Outcome::Failed)
+    ShowMessageBox(result.title.empty() ? std::u16string(TranslateActionName(run.mode)) : result.title,
+                   result.message, MessageIcon::Error);
+  return false;
+}
+
+bool StopPressed(RichRun& run) {
+  PumpMessages();
+  return run.progress.StopRequested();
+}
+
+RichStageResult CollectUnits(RichRun& run, std::vector<LineUnit>& units) {
+  Progress(run, 0, kCollecting);
+  LineMap map;
+  std::u16string error;
+  if (!CollectLineMap(run.hwp, map, error)) {
+    run.trace.RunString(u"CollectError", error);
+    return RichStageResult::Failure(kCollectFailedStatus, {}, error);
+  }
+  units = std::move(map.units);
+  run.trace.RunNumber(u"CollectedUnitCount", static_cast<int64_t>(units.size()));
+  return RichStageResult::Success();
+}
+
+std::vector<RichUnit> MakeRichUnits(std::vector<LineUnit> units) {
+  std::vector<RichUnit> rich(units.size());
+  for (size_t i = 0; i < units.size(); ++i) rich[i].unit = std::move(units[i]);
+  return rich;
+}
+
+void LogBaseline(const RichRun& run) {
+  int exportOk = 0, parseOk = 0, mixed = 0, warnings = 0;
+  for (const RichUnit& u : run.units) {
+    exportOk += u.snapshot.exportOk ? 1 : 0;
+    parseOk += u.snapshot.parseOk ? 1 : 0;
+    mixed += u.snapshot.HasFormatMapVariation() ? 1 : 0;
+    warnings += u.snapshot.warning.empty() ? 0 : 1;
+  }
+  DebugLogF(kBaselineLog, Tag(run).c_str(), static_cast<int>(run.units.size()),
+            static_cast<unsigned long long>(run.pass1LatencyMs), exportOk, parseOk, mixed, warnings);
+}
+
+// Snapshots, preparation, both passes and the plan: nothing is written yet.
+bool TranslateUnits(RichRun& run) {
+  run.targetLanguage = RichTargetLanguage(run.settings.targetLanguage);
+  run.trace.RunString(u"TargetLang", run.targetLanguage);
+  Progress(run, kSnapshotsPosition, kBuildingSnapshots);
+  if (!Continue(run, TakeUnitSnapshots(run))) return false;
+  run.trace.MarkStage(kStageParse);
+  PrepareUnits(run);
+  run.trace.MarkStage(kStagePass1);
+  Progress(run, kPass1Position, kPass1);
+  if (!Continue(run, RunPass1(run))) return false;
+  LogBaseline(run);
+  run.trace.MarkStage(kStagePass2);
+  Progress(run, kPass2Position, kPass2);
+  if (!Continue(run, RunPass2(run))) return false;
+  run.trace.MarkStage(kStagePlan);
+  Progress(run, kPlanPosition, kPlanning);
+  PlanUnits(run);
+  return true;
+}
+
+bool WritePlainText(RichRun& run) {
+  run.trace.MarkStage(kStageApply);
+  Progress(run, kApplyPosition, kApplying);
+  if (StopPressed(run)) return Continue(run, RichStageResult::Canceled());
+  run.trace.RunString(u"ApplyTraceRegistryPath", kApplyTracePath);
+  Progress(run, kApplyPlainPosition, kApplyingPlain);
+  RichStageResult applied = ApplyPlainText(run);
+  if (applied.outcome == RichStageResult::Outcome::Failed) {
+    run.trace.RunString(u"ApplyError", applied.message);
+    if (applied.status.empty()) applied.status = kApplyFailedStatus;
+  }
+  if (!Continue(run, applied)) return false;
+  if (run.appliedLineCount == 0) {
+    run.trace.RunString(u"ApplyWarning", kApplyZeroWarning);
+    run.trace.RunNumber(u"ApplyZeroContinue", 1);
+  }
+  return true;
+}
+
+// Re-scan, verification and repair, then the formatting unit by unit. False only
+// when Stop ended the run.
+bool FormatUnits(RichRun& run) {
+  run.trace.MarkStage(kStageFormat);
+  Progress(run, kRescanPosition, kRescanning);
+  LineMap live;
+  std::u16string error;
+  if (!CollectLineMap(run.hwp, live, error)) {
+    run.trace.RunString(u"Pass3CollectError", error);
+    return true;
+  }
+  Progress(run, kVerifyPosition, kVerifying);
+  run.trace.RunNumber(u"Pass3AfterApplyCollectedUnitCount", static_cast<int64_t>(live.units.size()));
+  const std::vector<LineUnit> rebound = VerifyAndRepair(run, std::move(live.units));
+  Progress(run, kFormatPosition, kFormatting);
+  const size_t n = run.units.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (StopPressed(run)) return Continue(run, RichStageResult::Canceled());
+    const bool ok = FormatUnit(run, i, i < rebound.size() ? rebound[i] : LineUnit{});
+    run.trace.UnitNumber(run.units[i].unit.line, u"Pass3Completed", ok ? 1 : 0);
+    (ok ? run.pass3AppliedCount : run.pass3FailedCount) += 1;
+    const int position = kFormatPosition + static_cast<int>((i + 1) * kFormatSpan / std::max<size_t>(1, n));
+    Progress(run, std::min(kFormatLastPosition, position), kFormatting);
+  }
+  return true;
+}
+
+void RecordTotals(RichRun& run) {
+  RunTrace& t = run.trace;
+  const RichRunThreadState& state = CurrentRichRunState();
+  t.RunNumber(u"DebugRunMapParagraphInsertedCount", 0);
+  t.RunNumber(u"DebugRunMapParagraphFailedCount", 0);
+  t.RunNumber(u"Pass2EligibleCount", run.pass2EligibleCount);
+  t.RunNumber(u"Pass2ExecutedCount", run.pass2ExecutedCount);
+  t.RunNumber(u"Pass2RejectCount", run.pass2RejectCount);
+  t.RunNumber(u"Pass2TotalLatencyMs", static_cast<int64_t>(run.pass2TotalLatencyMs));
+  t.RunNumber(u"Pass3AppliedCount", run.pass3AppliedCount);
+  t.RunNumber(u"Pass3FailedCount", run.pass3FailedCount);
+  t.RunNumber(u"AppliedLineCount", run.appliedLineCount);
+  t.RunNumber(u"HwpmlDomDocParseCount", state.HwpmlDomDocParseCount);
+  t.RunNumber(u"HwpmlDocExportCallCount", state.HwpmlDocExportCallCount);
+  t.RunNumber(u"HwpmlSaveblockExportCallCount", state.HwpmlSaveblockExportCallCount);
+}
+
+void Complete(RichRun& run) {
+  RecordTotals(run);
+  if (run.progress.Exists()) {
+    run.progress.Stage(kProgressTotal, kProgressTotal, kCompleted);
+    PumpMessagesFor(kCompletedHoldMs);
+  }
+  run.progress.Close();
+  DebugLogF(kCompletedLog, Tag(run).c_str(), std::u16string(TranslatePipelineTag(run.mode)).c_str(),
+            static_cast<int>(run.units.size()), static_cast<unsigned long long>(run.pass1LatencyMs),
+            static_cast<int>(run.pass2EligibleCount), static_cast<int>(run.pass2ExecutedCount),
+            static_cast<int>(run.pass2RejectCount), run.appliedLineCount, static_cast<int>(run.pass3AppliedCount),
+            static_cast<int>(run.pass3FailedCount));
+  run.trace.FinishRun(kRunStatusCompleted);
+  ShowUntranslatedNotice(TranslateActionName(run.mode), run.untranslatedLines, static_cast<int>(run.units.size()));
+}
+
+// Collection and the units the run works on; false when the run ended.
+bool GatherUnits(RichRun& run, const SelectionAnalysis& selection) {
+  std::vector<LineUnit> units;
+  if (!Continue(run, CollectUnits(run, units))) return false;
+  if (run.mode == kTranslateModeVela) RecordLm3Switches(run);
+  if (units.empty()) return Continue(run, RichStageResult::Failure(kNoUnitsStatus, {}, kNoUnits));
+  if (!Continue(run, FilterUnitsToSelection(run, selection, units))) return false;
+  run.units = MakeRichUnits(std::move(units));
+  return Continue(run, BuildDocumentCache(run));
+}
+
+// One run. The run record owns the progress dialog, the units, settings, rules
+// and the document cache: every return releases them.
+void RunFormattedTranslation(CHwpObject& hwp) {
+  ScopedRichRun runState;
+  RichRun run(hwp, TranslateMode);
+  LogRunEntered(run);
+  run.docCache.Reset();
+  if (!LoadRunInputs(run)) return;
+  RunTraceUnitSink sink(run.trace);
+  ScopedRunTraceSink scopedSink(&sink);
+  if (!Continue(run, CheckRunSignIn(run))) return;
+  SelectionAnalysis selection;
+  ClassifySelection(run, selection);
+  run.progress.Open();
+  if (!GatherUnits(run, selection)) return;
+  if (!TranslateUnits(run) || !WritePlainText(run) || !FormatUnits(run)) return;
+  Complete(run);
+}
+
+}  // namespace
+
+int OnUserActionTranslate23Core(CHwpObject& hwp) {
+  const std::u16string tag(TranslateLogTag());
+  try {
+    RunFormattedTranslation(hwp);
+  } catch (const std::exception& e) {
+    DebugLogAlwaysFormat(kCoreException, tag.c_str(), e.what());
+  } catch (...) {
+    DebugLogAlwaysFormat(kCoreUnknown, tag.c_str());
+  }
+  return 1;
+}
