@@ -31,12 +31,11 @@ struct RichRun {
   // Selection classification (the units are already filtered to the range).
   bool selectionMode = false;
   bool multiCellSelection = false;
-  // In selection mode, the unselected beginning of the first unit and end of the
-  // last (the units keep their whole text; the pass-1 inputs are cut by it).
-  BoundaryTrim trim;
+  // Selection runs: the unselected beginning of the first line and end of the last.
+  BoundaryTrim boundaryTrim;
 
-  // LM3: the whole document exported and parsed once; the driver builds it before
-  // the snapshots (which slice it) and drops it on every exit of the run.
+  // LM3: the whole document parsed once; the driver builds it before the
+  // snapshots, which are slices of it.
   Lm3DocCache docCache;
 
   // The run's units in document order; each stage fills its own fields.

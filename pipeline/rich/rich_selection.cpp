@@ -99,11 +99,11 @@ RichStageResult FilterUnitsToSelection(RichRun& run, const SelectionAnalysis& s,
     if (u.line >= range.first && u.line <= range.last) kept.push_back(std::move(u));
   if (kept.empty()) return RangeFailure(run.trace, kRangeEmptyError, range.reason, kRangeEmptyStatus, kRangeEmptyMessage);
   units = std::move(kept);
-  run.trim = BoundaryTrim{};
-  PrepareBoundaryTrim(units, s.selectedText, run.trim);
+  run.boundaryTrim = BoundaryTrim{};
+  PrepareBoundaryTrim(units, s.selectedText, run.boundaryTrim);
   run.selectionMode = true;
   CurrentRichRunState().selectionMode = true;
-  RecordRange(run.trace, range, run.trim, units.size());
+  RecordRange(run.trace, range, run.boundaryTrim, units.size());
   DebugLogF(kSelectionActive, std::u16string(TranslateLogTag(run.mode)).c_str(), static_cast<int>(units.size()),
             range.first, range.last);
   return RichStageResult::Success();

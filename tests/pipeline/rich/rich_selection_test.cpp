@@ -82,10 +82,10 @@ TEST_F(RichSelectionTest, ASelectionInsideOneLineKeepsThatUnitWithItsTrim) {
   ASSERT_TRUE(Filter(units).Ok());
   EXPECT_EQ(Lines(units), (std::vector<int>{3}));
   EXPECT_EQ(units[0].text, kLines[2]);  // the unit keeps its whole text
-  EXPECT_TRUE(run_->trim.hasPrefix);
-  EXPECT_TRUE(run_->trim.hasSuffix);
-  EXPECT_EQ(run_->trim.prefix, u"Third ");
-  EXPECT_EQ(run_->trim.suffix, u" of text");
+  EXPECT_TRUE(run_->boundaryTrim.hasPrefix);
+  EXPECT_TRUE(run_->boundaryTrim.hasSuffix);
+  EXPECT_EQ(run_->boundaryTrim.prefix, u"Third ");
+  EXPECT_EQ(run_->boundaryTrim.suffix, u" of text");
   EXPECT_TRUE(run_->selectionMode);
   EXPECT_TRUE(CurrentRichRunState().selectionMode);
   EXPECT_EQ(Trace(u"SelectionOnlyMode"), u"1");
@@ -103,8 +103,8 @@ TEST_F(RichSelectionTest, ASelectionOverTwoLinesKeepsBothWithTheOuterParts) {
   std::vector<LineUnit> units;
   ASSERT_TRUE(Filter(units).Ok());
   EXPECT_EQ(Lines(units), (std::vector<int>{2, 3}));
-  EXPECT_EQ(run_->trim.prefix, u"Second ");
-  EXPECT_EQ(run_->trim.suffix, u" of text");
+  EXPECT_EQ(run_->boundaryTrim.prefix, u"Second ");
+  EXPECT_EQ(run_->boundaryTrim.suffix, u" of text");
   EXPECT_EQ(Trace(u"SelectionLineCount"), u"2");
 }
 
