@@ -176,7 +176,9 @@ bool FormatUnits(RichRun& run) {
   const size_t n = run.units.size();
   for (size_t i = 0; i < n; ++i) {
     if (StopPressed(run)) return Continue(run, RichStageResult::Canceled());
-    const bool ok = FormatUnit(run, i, i < rebound.size() ? rebound[i] : LineUnit{});
+    // A unit the verification found nowhere gets no formatting and counts as failed.
+    const bool bound = i < rebound.size() && run.units[i].binding.bound;
+    const bool ok = bound && FormatUnit(run, i, rebound[i]);
     run.trace.UnitNumber(run.units[i].unit.line, u"Pass3Completed", ok ? 1 : 0);
     (ok ? run.pass3AppliedCount : run.pass3FailedCount) += 1;
     const int position = kFormatPosition + static_cast<int>((i + 1) * kFormatSpan / std::max<size_t>(1, n));
