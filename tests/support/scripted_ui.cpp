@@ -92,17 +92,4 @@ bool ScriptedUi::SetClipboardText(std::u16string_view text) {
   return true;
 }
 
-bool ScriptedUi::RunSettingsDialog(OpenAISettings& settings) {
-  ++settingsDialogCount;
-  if (onSettingsDialog) onSettingsDialog(settings);
-  return settingsDialogOk;
-}
-
-bool ScriptedUi::RunTargetLanguageDialog(std::u16string& language) {
-  targetLanguageShown.push_back(language);
-  if (!targetLanguageAnswer) return false;
-  language = *targetLanguageAnswer;
-  return true;
-}
-
 }  // namespace lumora_test

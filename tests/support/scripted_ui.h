@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
 #include "ui/ui.h"
 
 namespace lumora_test {
@@ -51,15 +50,11 @@ class ScriptedUi : public UserInterface {
   int pumpCount = 0;
   std::optional<std::u16string> clipboard;
 
-  // The settings dialog: runs `onSettingsDialog` over the record when set, then
-  // answers `settingsDialogOk`.
-  int settingsDialogCount = 0;
-  bool settingsDialogOk = false;
-  std::function<void(OpenAISettings&)> onSettingsDialog;
-  // The target language dialog: the language each one opened with; answers OK
-  // with `targetLanguageAnswer` (Cancel when unset).
-  std::vector<std::u16string> targetLanguageShown;
-  std::optional<std::u16string> targetLanguageAnswer;
+  // The modal dialogs, answered by these when set (Cancel otherwise); each call is counted.
+  std::function<bool(OpenAISettings&)> settingsDialog;
+  std::function<bool(std::u16string&)> targetLanguageDialog;
+  int settingsDialogRuns = 0;
+  int targetLanguageDialogRuns = 0;
 
   MessageAnswer ShowMessage(std::u16string_view title, std::u16string_view text, MessageIcon icon,
                             MessageButtons buttons) override;
@@ -69,8 +64,14 @@ class ScriptedUi : public UserInterface {
   void PumpMessagesFor(uint32_t ms) override;
   std::optional<std::u16string> ClipboardText() override { return clipboard; }
   bool SetClipboardText(std::u16string_view text) override;
-  bool RunSettingsDialog(OpenAISettings& settings) override;
-  bool RunTargetLanguageDialog(std::u16string& language) override;
+  bool RunSettingsDialog(OpenAISettings& settings) override {
+    ++settingsDialogRuns;
+    return settingsDialog && settingsDialog(settings);
+  }
+  bool RunTargetLanguageDialog(std::u16string& language) override {
+    ++targetLanguageDialogRuns;
+    return targetLanguageDialog && targetLanguageDialog(language);
+  }
 
  private:
   friend class ScriptedProgressDialog;

@@ -3,6 +3,7 @@
 // and TranslateMode restored on every exit.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "addin/rich_action_handlers.h"
@@ -44,6 +45,17 @@ class VelaPreStepTest : public ReferenceServiceTest {
     SaveSettings(s);
   }
 
+  // The target language dialog answers OK with `answer` (Cancel when unset) and
+  // remembers the language it opened with.
+  void AnswerLanguage(std::optional<std::u16string> answer) {
+    ui_.ui().targetLanguageDialog = [this, answer](std::u16string& language) {
+      languagesShown_.push_back(language);
+      if (!answer) return false;
+      language = *answer;
+      return true;
+    };
+  }
+
   bool PreStep() {
     DispatchPtr object = host_.HwpObject();
     CHwpObject hwp(object.get());
@@ -54,37 +66,39 @@ class VelaPreStepTest : public ReferenceServiceTest {
   ScopedEnvironment env_;
   ScopedUi ui_;
   dochost::DocumentHost host_;
+  std::vector<std::u16string> languagesShown_;
 };
 
 TEST_F(VelaPreStepTest, AsksTheTargetLanguageOncePerDocumentIgnoringCase) {
   SignIn(u"Korean");
-  ui_.ui().targetLanguageAnswer = u"  japanese ";
+  AnswerLanguage(u"  japanese ");
   ASSERT_TRUE(PreStep());
-  ASSERT_EQ(ui_.ui().targetLanguageShown.size(), 1u);
-  EXPECT_EQ(ui_.ui().targetLanguageShown[0], u"Korean");  // opens on the stored choice
+  ASSERT_EQ(languagesShown_.size(), 1u);
+  EXPECT_EQ(languagesShown_[0], u"Korean");  // opens on the stored choice
   EXPECT_EQ(LoadSettings().targetLanguage, u"Japanese");  // normalised and saved
   EXPECT_TRUE(ui_.ui().messages.empty());
 
-  ui_.ui().targetLanguageAnswer.reset();  // a second dialog would decline
+  AnswerLanguage(std::nullopt);  // a second dialog would decline
   EXPECT_TRUE(PreStep());
   host_.SetIdentity(u"/docs/REPORT.hwp", u"REPORT.hwp", u"doc-1");
   EXPECT_TRUE(PreStep());
-  EXPECT_EQ(ui_.ui().targetLanguageShown.size(), 1u);
+  EXPECT_EQ(languagesShown_.size(), 1u);
 
   host_.SetIdentity(u"/docs/other.hwp", u"other.hwp", u"DOC-2");
   EXPECT_FALSE(PreStep());
-  EXPECT_EQ(ui_.ui().targetLanguageShown.size(), 2u);
-  EXPECT_EQ(ui_.ui().targetLanguageShown[1], u"Japanese");
+  EXPECT_EQ(languagesShown_.size(), 2u);
+  EXPECT_EQ(languagesShown_[1], u"Japanese");
 }
 
 TEST_F(VelaPreStepTest, CancelSavesNothingAndAsksAgainNextTime) {
   SignIn(u"German");
+  AnswerLanguage(std::nullopt);
   EXPECT_FALSE(PreStep());
   EXPECT_EQ(LoadSettings().targetLanguage, u"German");
   EXPECT_FALSE(IsConfirmedDocument(u"DOC-1"));
-  ui_.ui().targetLanguageAnswer = u"French";
+  AnswerLanguage(u"French");
   EXPECT_TRUE(PreStep());
-  EXPECT_EQ(ui_.ui().targetLanguageShown.size(), 2u);
+  EXPECT_EQ(languagesShown_.size(), 2u);
   EXPECT_EQ(LoadSettings().targetLanguage, u"French");
 }
 
@@ -93,18 +107,20 @@ TEST_F(VelaPreStepTest, SignInNeededOpensTheSettingsDialogAndDeclines) {
   s.apiBaseUrl = ServiceBaseUrl(Scheme::Http);
   s.targetLanguage = u"German";
   SaveSettings(s);
-  ui_.ui().targetLanguageAnswer = u"French";
+  AnswerLanguage(u"French");
 
   EXPECT_FALSE(PreStep());  // dialog cancelled: nothing saved
-  EXPECT_EQ(ui_.ui().settingsDialogCount, 1);
+  EXPECT_EQ(ui_.ui().settingsDialogRuns, 1);
   EXPECT_EQ(LoadSettings().accountEmail, u"");
 
-  ui_.ui().settingsDialogOk = true;
-  ui_.ui().onSettingsDialog = [](OpenAISettings& edited) { edited.accountEmail = u"new@example.com"; };
+  ui_.ui().settingsDialog = [](OpenAISettings& edited) {
+    edited.accountEmail = u"new@example.com";
+    return true;
+  };
   EXPECT_FALSE(PreStep());  // OK saves the dialog's record, and the run still does not start
-  EXPECT_EQ(ui_.ui().settingsDialogCount, 2);
+  EXPECT_EQ(ui_.ui().settingsDialogRuns, 2);
   EXPECT_EQ(LoadSettings().accountEmail, u"new@example.com");
-  EXPECT_TRUE(ui_.ui().targetLanguageShown.empty());
+  EXPECT_TRUE(languagesShown_.empty());
   EXPECT_TRUE(ui_.ui().messages.empty());
 }
 
@@ -113,14 +129,14 @@ TEST_F(VelaPreStepTest, UnreachableServiceShowsTheCheckMessage) {
   OpenAISettings s = LoadSettings();
   s.apiBaseUrl = Format16(u"http://127.0.0.1:%u", unsigned{ReferenceService().refused});
   SaveSettings(s);
-  ui_.ui().targetLanguageAnswer = u"French";
+  AnswerLanguage(u"French");
   EXPECT_FALSE(PreStep());
   ASSERT_EQ(ui_.ui().messages.size(), 1u);
   EXPECT_EQ(ui_.ui().messages[0].title, kTitle);
   EXPECT_EQ(ui_.ui().messages[0].icon, MessageIcon::Error);
   EXPECT_FALSE(ui_.ui().messages[0].text.empty());
-  EXPECT_TRUE(ui_.ui().targetLanguageShown.empty());
-  EXPECT_EQ(ui_.ui().settingsDialogCount, 0);
+  EXPECT_TRUE(languagesShown_.empty());
+  EXPECT_EQ(ui_.ui().settingsDialogRuns, 0);
 }
 
 TEST_F(VelaPreStepTest, DocumentKeyFallsBackFromIdToNameToFileName) {
@@ -150,13 +166,13 @@ TEST_F(VelaPreStepTest, DocumentKeyFallsBackFromIdToNameToFileName) {
 TEST_F(VelaPreStepTest, NoDocumentKeyIsReportedAndDeclines) {
   SignIn();
   host_.SetIdentity(u"", u"", u"");
-  ui_.ui().targetLanguageAnswer = u"French";
+  AnswerLanguage(u"French");
   EXPECT_FALSE(PreStep());
   ASSERT_EQ(ui_.ui().messages.size(), 1u);
   EXPECT_EQ(ui_.ui().messages[0].title, kTitle);
   EXPECT_EQ(ui_.ui().messages[0].text, u"No active document is available for Vela Translate.");
   EXPECT_EQ(ui_.ui().messages[0].icon, MessageIcon::Information);
-  EXPECT_TRUE(ui_.ui().targetLanguageShown.empty());
+  EXPECT_TRUE(languagesShown_.empty());
 }
 
 // The drivers the handlers are given in these tests.
@@ -175,7 +191,7 @@ int ThrowingDriver(CHwpObject&) {
 
 TEST_F(VelaPreStepTest, HandlersSetTheModeForTheDriverAndRestoreIt) {
   SignIn();
-  ui_.ui().targetLanguageAnswer = u"French";
+  AnswerLanguage(u"French");
   DispatchPtr object = host_.HwpObject();
   CHwpObject hwp(object.get());
   struct Case {
