@@ -50,11 +50,7 @@ constexpr char16_t kNoUnitsStatus[] = u"NoUnits";
 constexpr char16_t kNoUnits[] = u"No non-empty paragraphs found.";
 constexpr char16_t kApplyFailedStatus[] = u"ApplyFailed";
 constexpr char16_t kApplyTracePath[] = u"HKCU\\Software\\Lumora\\ApplyDebug\\LastRun";
-constexpr char16_t kApplyZeroWarning[] =
-    u"Could not apply translated text in bulk (0 lines applied); continuing with per-line repair.";
 
-constexpr char16_t kBaselineLog[] =
-    u"%s Baseline Pass1 done units=%d latencyMs=%llu hwpmlExportOk=%d hwpmlParseOk=%d mixedRunUnits=%d warnings=%d";
 constexpr char16_t kCompletedLog[] =
     u"%s Completed mode=%s units=%d pass1LatencyMs=%llu pass2Eligible=%d pass2Exec=%d pass2Reject=%d applied=%d "
     u"pass3Ok=%d pass3Fail=%d";
@@ -106,18 +102,6 @@ std::vector<RichUnit> MakeRichUnits(std::vector<LineUnit> units) {
   return rich;
 }
 
-void LogBaseline(const RichRun& run) {
-  int exportOk = 0, parseOk = 0, mixed = 0, warnings = 0;
-  for (const RichUnit& u : run.units) {
-    exportOk += u.snapshot.exportOk ? 1 : 0;
-    parseOk += u.snapshot.parseOk ? 1 : 0;
-    mixed += u.snapshot.HasFormatMapVariation() ? 1 : 0;
-    warnings += u.snapshot.warning.empty() ? 0 : 1;
-  }
-  DebugLogF(kBaselineLog, Tag(run).c_str(), static_cast<int>(run.units.size()),
-            static_cast<unsigned long long>(run.pass1LatencyMs), exportOk, parseOk, mixed, warnings);
-}
-
 // Snapshots, preparation, both passes and the plan: nothing is written yet.
 bool TranslateUnits(RichRun& run) {
   run.targetLanguage = RichTargetLanguage(run.settings.targetLanguage);
@@ -128,8 +112,7 @@ bool TranslateUnits(RichRun& run) {
   PrepareUnits(run);
   run.trace.MarkStage(kStagePass1);
   Progress(run, kPass1Position, kPass1);
-  if (!Continue(run, RunPass1(run))) return false;
-  LogBaseline(run);
+  if (!Continue(run, RunPass1(run))) return false;  // logs the baseline line itself
   run.trace.MarkStage(kStagePass2);
   Progress(run, kPass2Position, kPass2);
   if (!Continue(run, RunPass2(run))) return false;
@@ -145,16 +128,11 @@ bool WritePlainText(RichRun& run) {
   if (StopPressed(run)) return Continue(run, RichStageResult::Canceled());
   run.trace.RunString(u"ApplyTraceRegistryPath", kApplyTracePath);
   Progress(run, kApplyPlainPosition, kApplyingPlain);
+  // The stage records ApplyError, or ApplyWarning and ApplyZeroContinue when the
+  // bulk call wrote nothing (the run then goes on to the per-line repair).
   RichStageResult applied = ApplyPlainText(run);
-  if (applied.outcome == RichStageResult::Outcome::Failed) {
-    run.trace.RunString(u"ApplyError", applied.message);
-    if (applied.status.empty()) applied.status = kApplyFailedStatus;
-  }
+  if (applied.outcome == RichStageResult::Outcome::Failed && applied.status.empty()) applied.status = kApplyFailedStatus;
   if (!Continue(run, applied)) return false;
-  if (run.appliedLineCount == 0) {
-    run.trace.RunString(u"ApplyWarning", kApplyZeroWarning);
-    run.trace.RunNumber(u"ApplyZeroContinue", 1);
-  }
   return true;
 }
 
@@ -170,7 +148,6 @@ bool FormatUnits(RichRun& run) {
     return true;
   }
   Progress(run, kVerifyPosition, kVerifying);
-  run.trace.RunNumber(u"Pass3AfterApplyCollectedUnitCount", static_cast<int64_t>(live.units.size()));
   const std::vector<LineUnit> rebound = VerifyAndRepair(run, std::move(live.units));
   Progress(run, kFormatPosition, kFormatting);
   const size_t n = run.units.size();
@@ -178,8 +155,8 @@ bool FormatUnits(RichRun& run) {
     if (StopPressed(run)) return Continue(run, RichStageResult::Canceled());
     // A unit the verification found nowhere gets no formatting and counts as failed.
     const bool bound = i < rebound.size() && run.units[i].binding.bound;
-    const bool ok = bound && FormatUnit(run, i, rebound[i]);
-    run.trace.UnitNumber(run.units[i].unit.line, u"Pass3Completed", ok ? 1 : 0);
+    const bool ok = bound && FormatUnit(run, i, rebound[i]);  // records Pass3Completed
+    if (!bound) run.trace.UnitNumber(run.units[i].unit.line, u"Pass3Completed", 0);
     (ok ? run.pass3AppliedCount : run.pass3FailedCount) += 1;
     const int position = kFormatPosition + static_cast<int>((i + 1) * kFormatSpan / std::max<size_t>(1, n));
     Progress(run, std::min(kFormatLastPosition, position), kFormatting);
