@@ -14,8 +14,7 @@ std::string Attr(const Item& it, const char* name) {
 }
 
 std::string ShapeText(const dochost::CharShapeProps& p) {
-  std::string s = "h=" + std::to_string(p.height) + " fg=" + std::to_string(p.textColor) +
-                  " bg=" + std::to_string(p.shadeColor);
+  std::string s = "h=" + std::to_string(p.height) + " fg=" + std::to_string(p.textColor);
   if (p.bold) s += " bold";
   if (p.italic) s += " italic";
   if (p.underlineType != dochost::kUnderlineNone) s += " u=" + std::to_string(p.underlineType);
@@ -41,11 +40,11 @@ FormattedParagraph Format(const dochost::Document& doc, const dochost::Paragraph
       case ItemKind::MarkPenEnd: if (!pens.empty()) pens.pop_back(); break;
       default: break;
     }
-    const std::string shape = ShapeText(doc.charShapes.Props(it.charShape));
+    const dochost::CharShapeProps props = doc.charShapes.Props(it.charShape);
+    const std::string shape = ShapeText(props);
     for (char16_t c : dochost::ItemChars(it)) {
       out.text.push_back(c);
-      out.formats.push_back(shape + " link=" + (links.empty() ? "" : links.back()) +
-                            " pen=" + (pens.empty() ? "" : pens.back()));
+      out.formats.push_back({shape, props.shadeColor, links.empty() ? "" : links.back(), pens.empty() ? "" : pens.back()});
     }
   }
   return out;
@@ -61,7 +60,18 @@ std::string Where(const FormattedParagraph& p) {
   return "list " + std::to_string(p.list) + " para " + std::to_string(p.para) + " \"" + Utf16ToUtf8(p.text) + "\"";
 }
 
+// The format as the comparison sees it under `tolerance`.
+CharFormat Tolerated(CharFormat f, FormatTolerance tolerance) {
+  if (tolerance.shadeAsPen && !f.pen.empty() && std::to_string(f.shade) == f.pen) f.shade = dochost::kNoColor;
+  if (tolerance.linkShape && !f.link.empty()) f.shape.clear();
+  return f;
+}
+
 }  // namespace
+
+std::string CharFormat::Text() const {
+  return shape + " bg=" + std::to_string(shade) + " link=" + link + " pen=" + pen;
+}
 
 std::vector<FormattedParagraph> FormattedParagraphs(const dochost::Document& doc) {
   std::vector<FormattedParagraph> out;
@@ -76,7 +86,7 @@ std::vector<FormattedParagraph> FormattedParagraphs(const dochost::Document& doc
 
 std::string FormattingDifferences(const std::vector<FormattedParagraph>& before,
                                   const std::vector<FormattedParagraph>& after,
-                                  std::u16string (*translate)(std::u16string_view)) {
+                                  std::u16string (*translate)(std::u16string_view), FormatTolerance tolerance) {
   if (before.size() != after.size())
     return "paragraph count " + std::to_string(before.size()) + " became " + std::to_string(after.size()) + "\n";
   std::string out;
@@ -90,9 +100,11 @@ std::string FormattingDifferences(const std::vector<FormattedParagraph>& before,
     }
     if (a.links != b.links)
       out += Where(b) + ": " + std::to_string(b.links) + " links became " + std::to_string(a.links) + "\n";
-    for (size_t c = 0; c < a.formats.size() && c < b.formats.size(); ++c)
-      if (a.formats[c] != b.formats[c])
-        out += Where(b) + " char " + std::to_string(c) + ": {" + b.formats[c] + "} became {" + a.formats[c] + "}\n";
+    for (size_t c = 0; c < a.formats.size() && c < b.formats.size(); ++c) {
+      const std::string was = Tolerated(b.formats[c], tolerance).Text();
+      const std::string now = Tolerated(a.formats[c], tolerance).Text();
+      if (was != now) out += Where(b) + " char " + std::to_string(c) + ": {" + was + "} became {" + now + "}\n";
+    }
   }
   return out;
 }

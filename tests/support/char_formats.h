@@ -10,12 +10,29 @@
 
 namespace lumora_test {
 
+// The formatting of one character.
+struct CharFormat {
+  std::string shape;  // the character shape's properties other than its shade colour
+  uint32_t shade = 0;
+  std::string link;   // the hyperlink command around it, "" for none
+  std::string pen;    // the marker-pen colour around it, "" for none
+  std::string Text() const;
+};
+
 struct FormattedParagraph {
   int32_t list = 0;
   int32_t para = 0;
   std::u16string text;
-  std::vector<std::string> formats;  // one per character of `text`
-  int links = 0;                     // hyperlink fields that begin in the paragraph
+  std::vector<CharFormat> formats;  // one per character of `text`
+  int links = 0;                    // hyperlink fields that begin in the paragraph
+};
+
+// Differences that a comparison lets pass.
+struct FormatTolerance {
+  // A shade colour equal to the marker pen around the character looks the same.
+  bool shadeAsPen = false;
+  // The character shape of linked characters (their colour and underline).
+  bool linkShape = false;
 };
 
 // Every paragraph of every list still in the document, in list order.
@@ -27,6 +44,6 @@ std::vector<FormattedParagraph> FormattedParagraphs(const dochost::Document& doc
 // they agree.
 std::string FormattingDifferences(const std::vector<FormattedParagraph>& before,
                                   const std::vector<FormattedParagraph>& after,
-                                  std::u16string (*translate)(std::u16string_view));
+                                  std::u16string (*translate)(std::u16string_view), FormatTolerance tolerance = {});
 
 }  // namespace lumora_test
