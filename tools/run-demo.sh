@@ -16,10 +16,10 @@ LUMORA=$BUILD_DIR/bin/lumora
 SERVICE=$ROOT/tools/reference-service/reference_service.py
 INPUT=$ROOT/samples/demo.hml
 FORMATTED=$ROOT/samples/formatted.hml
-FORMATTED_OUTPUT=$DEMO_DIR/formatted.translated.hml
 SHOW_FORMATTING=$ROOT/tools/show-formatting.py
 DEMO_DIR=$BUILD_DIR/demo
 OUTPUT=$DEMO_DIR/demo.translated.hml
+FORMATTED_OUTPUT=$DEMO_DIR/formatted.translated.hml
 DEMO_EMAIL=user@example.com
 DEMO_PASSWORD=correct-horse-battery
 
