@@ -16,18 +16,6 @@ namespace {
 
 constexpr int kProgressTotal = 100;
 constexpr char16_t kCollecting[] = u"Collecting text";
-constexpr char16_t kBuildingSnapshots[] = u"Building HWPML2X unit snapshots";
-constexpr int kSnapshotsPosition = 5;
-constexpr char16_t kPass1[] = u"Pass 1 translating";
-constexpr int kPass1Position = 30;
-constexpr char16_t kPass2[] = u"Pass 2 formatting (per unit)";
-constexpr int kPass2Position = 45;
-constexpr char16_t kPlanning[] = u"Reconstructing final text/spans";
-constexpr int kPlanPosition = 60;
-constexpr char16_t kApplying[] = u"Applying translated text";
-constexpr int kApplyPosition = 72;
-constexpr char16_t kApplyingPlain[] = u"Applying translated text (plain text pass)";
-constexpr int kApplyPlainPosition = 74;
 constexpr char16_t kRescanning[] = u"Re-scanning applied text";
 constexpr int kRescanPosition = 80;
 constexpr char16_t kVerifying[] = u"Verifying applied text";
@@ -38,18 +26,12 @@ constexpr int kFormatSpan = 12;
 constexpr int kFormatLastPosition = 98;
 constexpr char16_t kCompleted[] = u"Completed";
 
-constexpr char16_t kStageParse[] = u"ParseCharPrDefs";
-constexpr char16_t kStagePass1[] = u"Pass1";
-constexpr char16_t kStagePass2[] = u"Pass2";
-constexpr char16_t kStagePlan[] = u"Pass3Plan";
-constexpr char16_t kStageApply[] = u"ApplyPlainText";
 constexpr char16_t kStageFormat[] = u"Pass3ApplyFormatting";
 
 constexpr char16_t kCollectFailedStatus[] = u"CollectFailed";
 constexpr char16_t kNoUnitsStatus[] = u"NoUnits";
 constexpr char16_t kNoUnits[] = u"No non-empty paragraphs found.";
 constexpr char16_t kApplyFailedStatus[] = u"ApplyFailed";
-constexpr char16_t kApplyTracePath[] = u"HKCU\\Software\\Lumora\\ApplyDebug\\LastRun";
 
 constexpr char16_t kCompletedLog[] =
     u"%s Completed mode=%s units=%d pass1LatencyMs=%llu pass2Eligible=%d pass2Exec=%d pass2Reject=%d applied=%d "
@@ -102,38 +84,26 @@ std::vector<RichUnit> MakeRichUnits(std::vector<LineUnit> units) {
   return rich;
 }
 
-// Snapshots, preparation, both passes and the plan: nothing is written yet.
+// Snapshots, preparation, both passes and the plan: nothing is written yet. Each
+// stage marks itself in the trace and shows its own entry position.
 bool TranslateUnits(RichRun& run) {
   run.targetLanguage = RichTargetLanguage(run.settings.targetLanguage);
   run.trace.RunString(u"TargetLang", run.targetLanguage);
-  Progress(run, kSnapshotsPosition, kBuildingSnapshots);
-  if (!Continue(run, TakeUnitSnapshots(run))) return false;
-  run.trace.MarkStage(kStageParse);
+  if (!Continue(run, TakeUnitSnapshots(run))) return false;  // 5 to 30, Stop before each unit
   PrepareUnits(run);
-  run.trace.MarkStage(kStagePass1);
-  Progress(run, kPass1Position, kPass1);
-  if (!Continue(run, RunPass1(run))) return false;  // logs the baseline line itself
-  run.trace.MarkStage(kStagePass2);
-  Progress(run, kPass2Position, kPass2);
-  if (!Continue(run, RunPass2(run))) return false;
-  run.trace.MarkStage(kStagePlan);
-  Progress(run, kPlanPosition, kPlanning);
-  PlanUnits(run);
+  if (!Continue(run, RunPass1(run))) return false;  // 30 to 44; logs the baseline line
+  if (!Continue(run, RunPass2(run))) return false;  // 45 to 59; sends nothing in fake mode
+  PlanUnits(run);                                    // 60
   return true;
 }
 
+// The plain-text pass (72 and 74, Stop polled first). The stage records ApplyError,
+// or ApplyWarning and ApplyZeroContinue when the bulk call wrote nothing (the run
+// then goes on to the per-line repair).
 bool WritePlainText(RichRun& run) {
-  run.trace.MarkStage(kStageApply);
-  Progress(run, kApplyPosition, kApplying);
-  if (StopPressed(run)) return Continue(run, RichStageResult::Canceled());
-  run.trace.RunString(u"ApplyTraceRegistryPath", kApplyTracePath);
-  Progress(run, kApplyPlainPosition, kApplyingPlain);
-  // The stage records ApplyError, or ApplyWarning and ApplyZeroContinue when the
-  // bulk call wrote nothing (the run then goes on to the per-line repair).
   RichStageResult applied = ApplyPlainText(run);
   if (applied.outcome == RichStageResult::Outcome::Failed && applied.status.empty()) applied.status = kApplyFailedStatus;
-  if (!Continue(run, applied)) return false;
-  return true;
+  return Continue(run, applied);
 }
 
 // Re-scan, verification and repair, then the formatting unit by unit. False only

@@ -198,10 +198,12 @@ TEST_P(RichDriverModes, BulkApplyWritingNothingGoesOnToRepair) {
   EXPECT_EQ(host_.SaveXml(), before);
 }
 
-// Stop pressed at the first pump after the run showed `stage`.
+// Stop pressed at the first pump after the run showed `stage` (the status line
+// shown when the Stop arrives).
 struct StopCase {
   const char* name;
-  const char16_t* stage;
+  const char16_t* stage;   // the status begins with this
+  const char16_t* detail;  // and holds this (may be empty)
   bool documentChanged;
 };
 
@@ -211,9 +213,10 @@ TEST_P(RichDriverStop, StopEndsTheRunCanceledWithoutAMessage) {
   const auto& [mode, c] = GetParam();
   LoadFormatted(12);
   const std::string before = host_.SaveXml();
-  ui_.onPump = [this, stage = std::u16string(c.stage)] {
-    if (ui_.stopAtPump == 0 && !ui_.progress.empty() && ui_.progress.back().status.starts_with(stage))
-      ui_.stopAtPump = ui_.pumpCount + 1;
+  ui_.onPump = [this, stage = std::u16string(c.stage), detail = std::u16string(c.detail)] {
+    if (ui_.stopAtPump != 0 || ui_.progress.empty()) return;
+    const std::u16string& status = ui_.progress.back().status;
+    if (status.starts_with(stage) && status.find(detail) != std::u16string::npos) ui_.stopAtPump = ui_.pumpCount + 1;
   };
   Run(mode);
   EXPECT_EQ(Trace(mode, u"Status"), u"Canceled");
@@ -229,11 +232,12 @@ TEST_P(RichDriverStop, StopEndsTheRunCanceledWithoutAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, RichDriverStop,
     testing::Combine(testing::Values(kLm2, kLm3),
-                     testing::Values(StopCase{"Snapshots", u"Building HWPML2X unit snapshots", false},
-                                     StopCase{"Pass1", u"Pass 1 translating", false},
-                                     StopCase{"Pass2", u"Pass 2 formatting", false},
-                                     StopCase{"Apply", u"Applying translated text", false},
-                                     StopCase{"Formatting", u"Applying formatting", true})),
+                     testing::Values(StopCase{"Snapshots", u"Building HWPML2X unit snapshots", u"", false},
+                                     StopCase{"Pass1", u"Pass 1 translating", u"", false},
+                                     StopCase{"Pass2", u"Pass 2 formatting", u"", false},
+                                     // pressed as pass 2 ends: the apply stage sees it first
+                                     StopCase{"Apply", u"Pass 2 formatting (done", u"in-flight 0, pending 0", false},
+                                     StopCase{"Formatting", u"Applying formatting", u"", true})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param) == kLm3 ? "Lm3" : "Lm2") + std::get<1>(info.param).name;
     });
