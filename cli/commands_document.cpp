@@ -48,7 +48,8 @@ constexpr char kTranslateHelp[] =
     "                          characters of the line; default: start of FROM, end of TO;\n"
     "                          TO before FROM selects right to left)\n"
     "  --select-text TEXT      translate the first occurrence of TEXT within one line\n"
-    "  --action translate      the action to run (the only one available)\n"
+    "  --action translate      the action to run (the only one here; see also\n"
+    "                          'lumora translate2' and 'lumora vela-translate')\n"
     "  -h, --help              show this help\n"
     "\n"
     "Environment: LUMORA_API_BASE_URL overrides the service address;\n"
@@ -244,8 +245,9 @@ int RunTranslateCommand(CommandArgs args) {
   if (!parsed.error.empty()) return UsageError("translate", parsed.error);
   if (const std::string error = CheckTranslateOptions(parsed); !error.empty()) return UsageError("translate", error);
   if (parsed.Has("action") && parsed.Get("action") != kActionTranslate)
-    return UsageError("translate", "action '" + parsed.Get("action") + "' is not available here (use 'lumora " +
-                                       parsed.Get("action") + "' for the other translate actions)");
+    return UsageError("translate", "action '" + parsed.Get("action") +
+                                       "' is not available here; the formatted translations are 'lumora translate2' "
+                                       "and 'lumora vela-translate'");
   return TranslateDocument(parsed, kTranslateEntry);
 }
 
