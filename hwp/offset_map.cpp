@@ -15,12 +15,20 @@ constexpr int32_t kScanPieceCap = 1 << 16;
 constexpr int32_t kProbeCap = 4096;
 
 // Characters of the scan's own paragraph; pieces of nested lists (between the
-// enter and leave codes) are not the unit's text.
+// enter and leave codes) are not the unit's text. An end code closes the count
+// once a piece was read; before that a host may answer a run of them, as the
+// document walk tolerates.
 int32_t CountScannedChars(CHwpObject& hwp) {
-  int32_t count = 0, depth = 0;
+  int32_t count = 0, depth = 0, terminalStreak = 0;
+  bool pieceSeen = false;
   for (int32_t step = 0; step < kScanPieceCap; ++step) {
     std::u16string piece;
     const int32_t code = hwp.GetText(&piece);
+    if (code == kScanEndOfDocument || code == kScanEndOfList) {
+      if (depth == 0 && (pieceSeen || ++terminalStreak > kTerminalStreakLimit)) return count;
+      continue;
+    }
+    pieceSeen = true;
     if (code == kScanEnterList) {
       ++depth;
     } else if (code == kScanLeaveList) {
@@ -28,8 +36,6 @@ int32_t CountScannedChars(CHwpObject& hwp) {
     } else if (code == kScanText || code == kScanParaEnd) {
       if (depth == 0) count += static_cast<int32_t>(piece.size());
       if (depth == 0 && code == kScanParaEnd) return count;
-    } else if (code == kScanEndOfDocument || code == kScanEndOfList) {
-      if (depth == 0) return count;
     } else {
       return -1;
     }
