@@ -29,7 +29,7 @@ std::string TrimmedUtf8(const std::string& text) { return Utf16ToUtf8(TrimBlanks
 
 bool TerminalUi::RunSettingsDialog(OpenAISettings& settings) {
   if (!io_.interactive || !io_.readLine || !io_.readSecret) return false;
-  io_.writeError("Sign in to the translation service (" + Utf16ToUtf8(settings.apiBaseUrl) + ").\n");
+  io_.writeError("Sign in to the translation service.\n");
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string stored = Utf16ToUtf8(TrimBlanks(settings.accountEmail));
     io_.writeError(stored.empty() ? "E-mail: " : "E-mail [" + stored + "]: ");

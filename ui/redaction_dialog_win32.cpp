@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "settings/redaction_rules.h"
+#include "ui/progress_dialog_win32.h"
 #include "ui/ui.h"
 
 namespace {
@@ -26,7 +27,7 @@ void ShowRulesMessage(std::u16string_view text, MessageIcon icon) {
 
 bool COpenAIRedactRulesPanel::Create(HWND parent, const RECT& rect) {
   if (!RegisterOwnClass(kPanelClass, 0, LoadCursorW(nullptr, IDC_ARROW))) return false;
-  if (!CreateChild(kPanelClass, WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN | WS_TABSTOP, rect, parent,
+  if (!CreateChild(kPanelClass, WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, rect, parent,
                    kRedactPanelId))
     return false;
   SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) | WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT);
@@ -173,6 +174,7 @@ INT_PTR COpenAIRedactDialog::DoModal(HWND parent) { return CDialogWindow::DoModa
 
 BOOL COpenAIRedactDialog::OnInitDialog() {
   SetWindowTextW(Hwnd(), Wide(kRedactionRulesTitle));
+  icon_ = SetWindowIconResource(Hwnd(), kProgressIconResourceId);
   SizeAndCenter(Hwnd(), kRedactDialogWidth, kRedactDialogHeight, GetWindow(Hwnd(), GW_OWNER));
   const HWND d = Hwnd();
   const DWORD visible = WS_VISIBLE;
@@ -296,6 +298,10 @@ bool COpenAIRedactDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kDeleteRowMessage:
       DeleteRow(static_cast<size_t>(wParam));
       return true;
+    case WM_DESTROY:
+      if (icon_) DestroyIcon(icon_);
+      icon_ = nullptr;
+      return false;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kRedactAddId: AddRow(); return true;
@@ -320,6 +326,7 @@ INT_PTR COpenAIRedactEnvDialog::DoModal(HWND parent) {
 
 BOOL COpenAIRedactEnvDialog::OnInitDialog() {
   SetWindowTextW(Hwnd(), Wide(kRedactionEnvTitle));
+  icon_ = SetWindowIconResource(Hwnd(), kProgressIconResourceId);
   SizeAndCenter(Hwnd(), kRedactEnvDialogWidth, kRedactEnvDialogHeight, GetWindow(Hwnd(), GW_OWNER));
   const HWND d = Hwnd();
   editFont_ = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -368,6 +375,10 @@ bool COpenAIRedactEnvDialog::DialogProc(UINT message, WPARAM wParam, LPARAM) {
         }
         case IDCANCEL: EndModal(IDCANCEL); return true;
       }
+      return false;
+    case WM_DESTROY:
+      if (icon_) DestroyIcon(icon_);
+      icon_ = nullptr;
       return false;
   }
   return false;

@@ -96,7 +96,7 @@ class COpenAIRedactDialog : public CDialogWindow {
   HWND importButton_ = nullptr;
   HWND okButton_ = nullptr;
   HWND cancelButton_ = nullptr;
-  HFONT font_ = nullptr;
+  HICON icon_ = nullptr;
 };
 
 class COpenAIRedactEnvDialog : public CDialogWindow {
@@ -122,4 +122,5 @@ class COpenAIRedactEnvDialog : public CDialogWindow {
   HWND okButton_ = nullptr;
   HWND cancelButton_ = nullptr;
   HFONT editFont_ = nullptr;
+  HICON icon_ = nullptr;
 };

@@ -246,12 +246,18 @@ bool COpenAISettingsDialog::DialogProc(UINT message, WPARAM wParam, LPARAM) {
       CheckSessionStatus();
       return true;
     case WM_COMMAND:
+      // The link statics also report being enabled and disabled: only clicks act.
       switch (LOWORD(wParam)) {
         case kSettingsWebLinkId:
-          ShellExecuteW(Hwnd(), L"open", kProductWebSite, nullptr, nullptr, SW_SHOWNORMAL);
+          if (HIWORD(wParam) == STN_CLICKED)
+            ShellExecuteW(Hwnd(), L"open", kProductWebSite, nullptr, nullptr, SW_SHOWNORMAL);
           return true;
-        case kSettingsSignInId: SignIn(); return true;
-        case kSettingsLogOutId: LogOut(); return true;
+        case kSettingsSignInId:
+          if (HIWORD(wParam) == BN_CLICKED) SignIn();
+          return true;
+        case kSettingsLogOutId:
+          if (HIWORD(wParam) == STN_CLICKED) LogOut();
+          return true;
         case IDOK: OnOk(); return true;
         case IDCANCEL:
           if (!busy_) EndModal(IDCANCEL);

@@ -529,6 +529,7 @@ TEST_F(DialogsThroughTheDll, RulesPastFiveHundredAreKeptAndTheWheelScrollsThirty
         // Deleting the last row at the bottom leaves the list at the new bottom.
         Click(DeleteButtons(panel).back());
         ASSERT_TRUE(WaitUntil([&] { return DeleteButtons(panel).size() == 499u; }));
+        SendMessageW(d, WM_NULL, 0, 0);  // returns once the rows are rebuilt and placed
         EXPECT_EQ(ScrollPosition(panel), bottom - 30);
         EXPECT_TRUE(IsWindowVisible(DeleteButtons(panel).back()));
         Click(GetDlgItem(d, IDOK));
