@@ -43,23 +43,26 @@ void COpenAIRedactRulesPanel::DestroyRows() {
 }
 
 void COpenAIRedactRulesPanel::BuildRows(const std::vector<RedactionRule>& rules) {
+  // Up to 1,500 controls: draw once when they are all in place.
+  SendMessageW(Hwnd(), WM_SETREDRAW, FALSE, 0);
   DestroyRows();
   const size_t count = std::min(rules.size(), kMaxEditableRules);
   rows_.reserve(count);
   const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
+    const std::wstring match(rules[i].matchText.begin(), rules[i].matchText.end());
+    const std::wstring term(rules[i].translatedTerm.begin(), rules[i].translatedTerm.end());
     RowWindows row;
-    row.match = CreateChildControl(Hwnd(), L"EDIT", L"", edit, {0, 0, 80, kRuleRowHeight},
+    row.match = CreateChildControl(Hwnd(), L"EDIT", match.c_str(), edit, {0, 0, 80, kRuleRowHeight},
                                    kRedactMatchBaseId + index, GuiFont());
-    SetWindowText16(row.match, rules[i].matchText);
-    row.term = CreateChildControl(Hwnd(), L"EDIT", L"", edit, {0, 0, 80, kRuleRowHeight},
+    row.term = CreateChildControl(Hwnd(), L"EDIT", term.c_str(), edit, {0, 0, 80, kRuleRowHeight},
                                   kRedactTermBaseId + index, GuiFont());
-    SetWindowText16(row.term, rules[i].translatedTerm);
     row.remove = CreateChildControl(Hwnd(), L"BUTTON", L"X", WS_TABSTOP | BS_PUSHBUTTON,
                                     {0, 0, kRuleDeleteWidth, kRuleRowHeight}, kRedactDeleteBaseId + index, GuiFont());
     rows_.push_back(row);
   }
+  SendMessageW(Hwnd(), WM_SETREDRAW, TRUE, 0);
   UpdateLayout();
 }
 
@@ -96,17 +99,18 @@ void COpenAIRedactRulesPanel::UpdateLayout() {
   SetScrollInfo(Hwnd(), SB_VERT, &info, TRUE);
   // The scroll bar may have changed the client width.
   GetClientRect(Hwnd(), &client);
-  HDWP batch = BeginDeferWindowPos(static_cast<int>(rows_.size() * 3));
+  // Rows out of view are only hidden; they are placed when they come into view.
   for (size_t i = 0; i < rows_.size(); ++i) {
+    RowWindows& row = rows_[i];
     const RuleRowRects r = RuleRowGeometry(i, scroll_, client.right);
-    const UINT show = RuleRowVisible(r.top, client.bottom) ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | show;
-    const RowWindows& row = rows_[i];
-    if (batch) batch = DeferWindowPos(batch, row.match, nullptr, r.matchLeft, r.top, r.matchWidth, kRuleRowHeight, flags);
-    if (batch) batch = DeferWindowPos(batch, row.term, nullptr, r.termLeft, r.top, r.termWidth, kRuleRowHeight, flags);
-    if (batch) batch = DeferWindowPos(batch, row.remove, nullptr, r.deleteLeft, r.top, kRuleDeleteWidth, kRuleRowHeight, flags);
+    const bool visible = RuleRowVisible(r.top, client.bottom);
+    if (!visible && !row.shown) continue;
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+    SetWindowPos(row.match, nullptr, r.matchLeft, r.top, r.matchWidth, kRuleRowHeight, flags);
+    SetWindowPos(row.term, nullptr, r.termLeft, r.top, r.termWidth, kRuleRowHeight, flags);
+    SetWindowPos(row.remove, nullptr, r.deleteLeft, r.top, kRuleDeleteWidth, kRuleRowHeight, flags);
+    row.shown = visible;
   }
-  if (batch) EndDeferWindowPos(batch);
   InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 

@@ -53,6 +53,7 @@ class COpenAIRedactRulesPanel : public CWindow {
     HWND match = nullptr;
     HWND term = nullptr;
     HWND remove = nullptr;
+    bool shown = false;
   };
   void DestroyRows();
   int PanelHeight() const;

@@ -92,13 +92,14 @@ void StoreRules(const RedactionRules& rules) {
   ASSERT_TRUE(SaveRedactionRules(rules, error)) << Utf16ToUtf8(error);
 }
 
-// The panel's delete buttons, the lowest (last row) last.
-std::vector<HWND> DeleteButtons(HWND panel) {
+// The panel's delete buttons (only those in view when `visibleOnly`), the lowest last.
+std::vector<HWND> DeleteButtons(HWND panel, bool visibleOnly = false) {
   std::vector<std::pair<int, HWND>> found;
   for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     wchar_t cls[32] = {};
     GetClassNameW(c, cls, 32);
-    if (lstrcmpiW(cls, L"Button") == 0 && TextOf(c) == L"X") found.push_back({ChildRectIn(panel, c).top, c});
+    if (lstrcmpiW(cls, L"Button") != 0 || TextOf(c) != L"X") continue;
+    if (!visibleOnly || IsWindowVisible(c)) found.push_back({ChildRectIn(panel, c).top, c});
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<HWND> buttons;
@@ -527,11 +528,13 @@ TEST_F(DialogsThroughTheDll, RulesPastFiveHundredAreKeptAndTheWheelScrollsThirty
         EXPECT_EQ(ScrollPosition(panel), bottom - 30);
         SendMessageW(panel, WM_VSCROLL, SB_BOTTOM, 0);
         // Deleting the last row at the bottom leaves the list at the new bottom.
-        Click(DeleteButtons(panel).back());
+        Click(DeleteButtons(panel, true).back());
         ASSERT_TRUE(WaitUntil([&] { return DeleteButtons(panel).size() == 499u; }));
         SendMessageW(d, WM_NULL, 0, 0);  // returns once the rows are rebuilt and placed
         EXPECT_EQ(ScrollPosition(panel), bottom - 30);
-        EXPECT_TRUE(IsWindowVisible(DeleteButtons(panel).back()));
+        const std::vector<HWND> shown = DeleteButtons(panel, true);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(ChildRectIn(panel, shown.back()).top, 30 * 498 - (bottom - 30) + 8) << "the new last row";
         Click(GetDlgItem(d, IDOK));
       },
       [&] { warning = AnswerMessageBox(kRulesCaption); });
@@ -578,6 +581,7 @@ TEST_F(DialogsThroughTheDll, AFailedEnvImportKeepsTheRowsAndAGoodOneReplacesThem
     EXPECT_TRUE(IsWindow(env)) << "the .env dialog stays open";
     Click(GetDlgItem(env, IDCANCEL));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(env); }));
+    SendMessageW(d, WM_NULL, 0, 0);  // returns once the rules dialog is done with the answer
     EXPECT_EQ(EditText(GetDlgItem(panel, 3400)), L"Acme");
     EXPECT_EQ(EditText(GetDlgItem(panel, 3401)), L"a=b");
     EXPECT_EQ(SendMessageW(GetDlgItem(d, 3001), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -588,6 +592,7 @@ TEST_F(DialogsThroughTheDll, AFailedEnvImportKeepsTheRowsAndAGoodOneReplacesThem
     SetText(GetDlgItem(env, 4100), L"AUTO_REDACT_EMAIL=false\r\nX=Y\r\n");
     Click(GetDlgItem(env, IDOK));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(env); }));
+    SendMessageW(d, WM_NULL, 0, 0);
     EXPECT_EQ(EditText(GetDlgItem(panel, 3400)), L"X");
     EXPECT_EQ(EditText(GetDlgItem(panel, 3600)), L"Y");
     EXPECT_EQ(GetDlgItem(panel, 3401), nullptr);
