@@ -98,10 +98,11 @@ TEST(SettingsForm, SessionCheckStatesPickLayoutAndStatus) {
 
 TEST(SettingsForm, LogoutLinkSitsBesideTheTextOrAgainstTheRightEdge) {
   EXPECT_EQ(LogoutLinkLeft(200, 664), 12 + 200 + 8);
-  // 12 + 560 + 8 + 54 passes 664 − 12: moved to 66 from the right edge.
-  EXPECT_EQ(LogoutLinkLeft(560, 664), 664 - 66);
-  EXPECT_EQ(LogoutLinkLeft(524, 664), 544);  // ends exactly 12 pixels from the edge
-  EXPECT_EQ(LogoutLinkLeft(525, 664), 598);
+  // The link may end exactly 12 pixels from the edge (12 + 578 + 8 + 54 = 664 − 12).
+  EXPECT_EQ(LogoutLinkLeft(578, 664), 598);
+  // One pixel more and it is moved to 66 pixels from the right edge.
+  EXPECT_EQ(LogoutLinkLeft(579, 664), 664 - 66);
+  EXPECT_EQ(LogoutLinkLeft(650, 664), 664 - 66);
 }
 
 }  // namespace

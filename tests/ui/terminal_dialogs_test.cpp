@@ -97,11 +97,11 @@ class TerminalSignIn : public lumora_test::ReferenceServiceTest {
     lumora_test::ReferenceServiceTest::SetUp();
     StoreStaleSession();
   }
-  void StoreStaleSession() {
+  void StoreStaleSession(std::u16string email = u"user@example.com") {
     Registry().DeleteTree(kSettingsKey);
     settings_ = OpenAISettings{};
     settings_.apiBaseUrl = lumora_test::ServiceBaseUrl(lumora_test::Scheme::Http);
-    settings_.accountEmail = u"User@Example.com";
+    settings_.accountEmail = email;
     settings_.accessToken = u"stale-access";
     settings_.refreshToken = u"stale-refresh";
     settings_.accountPassword = u"old";
@@ -116,11 +116,12 @@ class TerminalSignIn : public lumora_test::ReferenceServiceTest {
 
 TEST_F(TerminalSignIn, AsksEmailAndHiddenPasswordAndStoresTheNewTokens) {
   ScriptedTerminal terminal;
-  terminal.lines = {"user@example.com"};
+  StoreStaleSession(u"someone@example.com");
+  terminal.lines = {" user@example.com "};
   terminal.secrets = {lumora_test::kDemoAccountPassword};
   TerminalUi ui(terminal.Io(true));
   ASSERT_TRUE(ui.RunSettingsDialog(settings_)) << terminal.written;
-  EXPECT_NE(terminal.written.find("E-mail [User@Example.com]: "), std::string::npos);
+  EXPECT_NE(terminal.written.find("E-mail [someone@example.com]: "), std::string::npos);
   EXPECT_EQ(terminal.secretPrompts, std::vector<std::string>{"Password for user@example.com: "});
   EXPECT_EQ(terminal.written.find(lumora_test::kDemoAccountPassword), std::string::npos) << "no echo";
   EXPECT_NE(terminal.written.find("Signed in as user@example.com."), std::string::npos);
@@ -139,7 +140,7 @@ TEST_F(TerminalSignIn, AWrongPasswordIsAskedAgainAndAnEmptyEmailAnswerKeepsTheSt
   ASSERT_TRUE(ui.RunSettingsDialog(settings_)) << terminal.written;
   EXPECT_NE(terminal.written.find("Sign-in failed: "), std::string::npos);
   EXPECT_EQ(terminal.secretPrompts.size(), 2u);
-  EXPECT_EQ(LoadSettings().accountEmail, u"User@Example.com");
+  EXPECT_EQ(LoadSettings().accountEmail, u"user@example.com");
 }
 
 TEST_F(TerminalSignIn, FailuresEndWithoutSigningIn) {
