@@ -291,6 +291,7 @@ TEST_F(DialogsThroughTheDll, SettingsWithTheServiceUnreachableKeepsTheSignInCont
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 5003)));
     EXPECT_EQ(ComboSelection(GetDlgItem(d, 1003)), L"English") << "an unknown language shows English";
     for (int id : {5002, IDOK, IDCANCEL}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+    EXPECT_TRUE(SaveScreenshot(d, L"settings_dialog_sign_in.png"));
     Click(GetDlgItem(d, IDCANCEL));
   });
   EXPECT_TRUE(LoadSettings().accessToken.empty());
