@@ -70,7 +70,12 @@ void COpenAISettingsDialog::CreateFonts() {
 void COpenAISettingsDialog::CreateControls() {
   RECT client{};
   GetClientRect(Hwnd(), &client);
-  const int w = client.right, h = client.bottom;
+  CreateAccountControls(client.right);
+  CreateOptionControls(client.right);
+  CreateFooterControls(client.right, client.bottom);
+}
+
+void COpenAISettingsDialog::CreateAccountControls(int w) {
   const HWND d = Hwnd();
   const DWORD visible = WS_VISIBLE;
   logo_ = LoadPngResourceBitmap(ThisModule(), kProductImageResourceId, kLogoSize);
@@ -92,6 +97,11 @@ void COpenAISettingsDialog::CreateControls() {
                      kSettingsSignInId, bodyFont_);
   signedInText_ = CreateChildControl(d, L"STATIC", L"", SS_LEFT, {12, 98, w - 132, 122}, kNoId, bodyFont_);
   CreateChildControl(d, L"STATIC", L"Log out", SS_NOTIFY, {w - 84, 98, w - 12, 120}, kSettingsLogOutId, linkFont_);
+}
+
+void COpenAISettingsDialog::CreateOptionControls(int w) {
+  const HWND d = Hwnd();
+  const DWORD visible = WS_VISIBLE;
   CreateChildControl(d, L"STATIC", L"Target Translation Language", visible, {12, 140, 272, 162}, kNoId, bodyFont_);
   CreateChildControl(d, L"COMBOBOX", L"", visible | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, {12, 160, 312, 420},
                      kSettingsLanguageId, bodyFont_);
@@ -102,6 +112,11 @@ void COpenAISettingsDialog::CreateControls() {
   SetWindowText16(batch, Format16(u"%d", static_cast<int>(settings_.batchSize)));
   CreateChildControl(d, L"STATIC", Wide(kSettingsStatusSignIn), visible, {12, 196, w - 12, 224}, kSettingsStatusId,
                      bodyFont_);
+}
+
+void COpenAISettingsDialog::CreateFooterControls(int w, int h) {
+  const HWND d = Hwnd();
+  const DWORD visible = WS_VISIBLE;
   CreateChildControl(d, L"STATIC", L"LumoraHWP v2.1", visible, {12, h - 60, w - 210, h - 42}, kNoId, smallFont_);
   CreateChildControl(d, L"STATIC", L"www.lumora.ai", visible | SS_NOTIFY, {12, h - 38, 212, h - 20},
                      kSettingsWebLinkId, linkFont_);

@@ -37,6 +37,9 @@ class COpenAISettingsDialog : public CDialogWindow {
  private:
   void CreateFonts();
   void CreateControls();
+  void CreateAccountControls(int clientWidth);
+  void CreateOptionControls(int clientWidth);
+  void CreateFooterControls(int clientWidth, int clientHeight);
   void FillLanguages();
   void SelectLanguage(std::u16string_view name);
   void ApplyControlsToRecord();
