@@ -25,6 +25,9 @@ class WatchedUi : public UserInterface {
   void PumpMessagesFor(uint32_t ms) override { inner_->PumpMessagesFor(ms); }
   std::optional<std::u16string> ClipboardText() override { return inner_->ClipboardText(); }
   bool SetClipboardText(std::u16string_view text) override { return inner_->SetClipboardText(text); }
+  bool RunSettingsDialog(OpenAISettings& settings) override { return inner_->RunSettingsDialog(settings); }
+  bool RunTargetLanguageDialog(std::u16string& language) override { return inner_->RunTargetLanguageDialog(language); }
+  bool RunPromptDialog(std::u16string& promptSuffix) override { return inner_->RunPromptDialog(promptSuffix); }
 
  private:
   friend class WatchedProgressDialog;

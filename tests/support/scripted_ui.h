@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ class ScriptedUi : public UserInterface {
   int pumpCount = 0;
   std::optional<std::u16string> clipboard;
 
+  // The modal dialogs, answered by these when set (Cancel otherwise); each call is counted.
+  std::function<bool(OpenAISettings&)> settingsDialog;
+  std::function<bool(std::u16string&)> targetLanguageDialog;
+  std::function<bool(std::u16string&)> promptDialog;
+  int settingsDialogRuns = 0;
+  int targetLanguageDialogRuns = 0;
+  int promptDialogRuns = 0;
+
   MessageAnswer ShowMessage(std::u16string_view title, std::u16string_view text, MessageIcon icon,
                             MessageButtons buttons) override;
   std::unique_ptr<ProgressDialog> NewProgressDialog() override;
@@ -56,6 +65,18 @@ class ScriptedUi : public UserInterface {
   void PumpMessagesFor(uint32_t ms) override;
   std::optional<std::u16string> ClipboardText() override { return clipboard; }
   bool SetClipboardText(std::u16string_view text) override;
+  bool RunSettingsDialog(OpenAISettings& settings) override {
+    ++settingsDialogRuns;
+    return settingsDialog && settingsDialog(settings);
+  }
+  bool RunTargetLanguageDialog(std::u16string& language) override {
+    ++targetLanguageDialogRuns;
+    return targetLanguageDialog && targetLanguageDialog(language);
+  }
+  bool RunPromptDialog(std::u16string& promptSuffix) override {
+    ++promptDialogRuns;
+    return promptDialog && promptDialog(promptSuffix);
+  }
 
  private:
   friend class ScriptedProgressDialog;
