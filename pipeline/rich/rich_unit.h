@@ -34,6 +34,17 @@ struct UnitPlan {
   std::u16string warning;
 };
 
+// Where the plan sits in the unit's live text after the rebind: plan offsets
+// shift by `offset`, and a collapsed gap (a space the host dropped next to a
+// link) moves offsets at or after gapStart + gapCount left by gapCount; offsets
+// inside the gap map to gapStart.
+struct LiveBinding {
+  int32_t offset = 0;
+  int32_t gapStart = 0;
+  int32_t gapCount = 0;
+  std::u16string strategy;
+};
+
 struct RichUnit {
   LineUnit unit;  // line number and anchors from the collection
 
@@ -59,6 +70,7 @@ struct RichUnit {
   std::u16string pass3SourceText;
 
   UnitPlan plan;
+  LiveBinding binding;  // filled by the rebind, read by the formatting
 };
 
 // Fixed for every run.
