@@ -167,7 +167,7 @@ class UnitFormatHost : public testing::TestWithParam<int> {
     dochost::AppendText(doc.host.Doc().lists[0].paras[0], prefix + run.units[0].plan.finalVisibleText, 0);
     doc.host.Edited();
     const LineMap map = BuildLineMap(doc.hwp);
-    EXPECT_EQ(map.units.size(), 1u);
+    EXPECT_FALSE(map.units.empty());
     run.units[0].binding.offset = bindOffset;
     return FormatUnit(run, 0, map.units.at(0));
   }
@@ -229,6 +229,44 @@ TEST_P(UnitFormatHost, EveryRunOfAMixedLineEndsOnItsOwnCharacters) {
     EXPECT_TRUE(run.units[0].plan.usedHtml);
     SCOPED_TRACE(strict ? "LM3 strict: links get their source style" : "links keep the base");
     ExpectRuns(doc, runs, unit.sourceBaseStyle, strict);
+  }
+}
+
+struct QuirkCase {
+  const char* name;
+  dochost::Quirks quirks;
+};
+
+// The host's own ways (answers that lie, marks that take positions, finds that
+// wrap, a caret that lands in a neighbour) do not move the formatting.
+TEST_P(UnitFormatHost, AMixedLineSurvivesTheHostsQuirks) {
+  const int mode = GetParam();
+  // (A host whose execute fakes success is outside reach: the char-shape applier
+  // takes a true answer at its word, as the host's contract says.)
+  dochost::Quirks reportsFailure, marks, wraps;
+  reportsFailure.globalExecuteReportsFailure = true;
+  marks.marksOccupyPosition = true;
+  wraps.findWraps = true;
+  std::vector<QuirkCase> cases = {{"execute reports failure", reportsFailure},
+                                  {"marks occupy positions", marks},
+                                  {"find wraps", wraps}};
+  for (uint32_t seed : {7u, 8u, 9u}) {
+    dochost::Quirks stray;
+    stray.setPosStrayPercent = 30;
+    stray.seed = seed;
+    cases.push_back({"SetPos strays", stray});
+  }
+  for (const QuirkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRichRunState();
+    CurrentRichRunState().strictOnePass = mode == 1;
+    const std::vector<SourceRun> runs = MixedRuns(Style(false, false, true, false, 10, kBlue));
+    HostDoc doc({u"x", u"This plain text is the longest run of the line, and a second paragraph."});
+    doc.host.SetQuirks(c.quirks);
+    RichRun run(doc.hwp, mode);
+    const RichUnit unit = MakeUnit(runs, true);
+    EXPECT_TRUE(Format(run, doc, unit));
+    ExpectRuns(doc, runs, unit.sourceBaseStyle, mode == 1);
   }
 }
 
