@@ -222,7 +222,8 @@ HtmlSpanStyle EffectiveSpanStyle(const HtmlSpanStyle& span, const HtmlSpanStyle&
 }
 
 bool FormatUnit(RichRun& run, size_t unitIndex, const LineUnit& rebound) {
-  if (unitIndex >= run.units.size()) return false;
+  // A unit the rebind could not place (it recorded why) gets no formatting.
+  if (unitIndex >= run.units.size() || rebound.line <= 0 || rebound.text.empty()) return false;
   const RichUnit& unit = run.units[unitIndex];
   const FormatContext c{run, unit, rebound, unit.unit.line,
                         unit.hasSourceBaseStyle ? unit.sourceBaseStyle : HtmlSpanStyle{}};

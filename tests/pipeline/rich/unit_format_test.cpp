@@ -450,4 +450,18 @@ TEST_F(UnitFormatTrace, AFailedLinkIsRecordedAndTheLaterStepsStillRun) {
   }
 }
 
+TEST_F(UnitFormatTrace, AnUnplacedUnitIsLeftAlone) {
+  HostDoc doc({u"Bold words"});
+  RichRun run(doc.hwp, 0);
+  run.trace.BeginRun(false);
+  run.units = {MakeUnit({TextRun(u"Bold", Style(true, false, false, false, std::nullopt, std::nullopt)),
+                         TextRun(u" words", Style(false, false, false, false, std::nullopt, std::nullopt))},
+                        true)};
+  PlanUnits(run);
+  EXPECT_FALSE(FormatUnit(run, 0, LineUnit{}));
+  EXPECT_FALSE(FormatUnit(run, 1, BuildLineMap(doc.hwp).units.at(0))) << "no such unit";
+  EXPECT_EQ(Number(RunTrace::UnitKey(1), u"Pass3Completed"), std::nullopt);
+  EXPECT_FALSE(ReadBack(doc, 0)[0].bold);
+}
+
 }  // namespace
