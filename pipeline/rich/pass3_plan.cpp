@@ -32,7 +32,7 @@ WorkingText ChooseSource(const RichUnit& unit) {
   if (parsed.ok && HasFormattingMarkup(unit.pass3SourceText))
     return {std::move(parsed.plainText), std::move(parsed.spans), true, {}};
   if (parsed.ok) return {parsed.plainText, OneDefaultSpan(parsed.plainText), false, {}};
-  // A reply that no longer parses (a restored text broke it): the locked text.
+  // A reply that does not parse falls back to the locked text.
   return {unit.lockedTranslation, OneDefaultSpan(unit.lockedTranslation), false, parsed.error};
 }
 
