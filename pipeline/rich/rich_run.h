@@ -8,6 +8,7 @@
 
 #include "diag/run_trace.h"
 #include "hwp/hwp_object.h"
+#include "pipeline/line/boundary_trim.h"
 #include "pipeline/line/run_progress.h"
 #include "pipeline/rich/rich_unit.h"
 #include "settings/redaction.h"
@@ -29,6 +30,9 @@ struct RichRun {
   // Selection classification (the units are already filtered to the range).
   bool selectionMode = false;
   bool multiCellSelection = false;
+  // The unselected start of the first line and end of the last (selection mode):
+  // redacted with the pass inputs and stitched back around their translations.
+  BoundaryTrim boundaryTrim;
 
   // The run's units in document order; each stage fills its own fields.
   std::vector<RichUnit> units;
