@@ -2,16 +2,20 @@
 
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "common/text.h"
 #include "pipeline/line/line_redaction.h"
+#include "settings/email_matcher.h"
 #include "settings/redaction.h"
 
 namespace {
 
 constexpr char16_t kBlockLine[] = u"Line-%d: %s\r\n";
+constexpr char16_t kEmailPlaceholderStart[] = u"{{REDACTED_EMAIL_";
 
 // A line break inside a unit's text would cut its numbered line in two, leaving the
 // rest unredacted and lost. Breaks therefore travel through the block as two
@@ -107,6 +111,26 @@ uint32_t RedactUnitInputs(RichRun& run, const std::map<int, std::u16string>& lin
   return count;
 }
 
+// One address in several letter cases shares a placeholder, but the engine lists
+// only the spelling it met first; the HTML is redacted with every spelling it holds.
+RedactionPlaceholders WithEveryAddressSpelling(const RichRun& run, RedactionPlaceholders replaced) {
+  std::map<std::u16string, std::u16string> addresses;  // lower-cased address → placeholder
+  std::set<std::pair<std::u16string, std::u16string>> listed(replaced.begin(), replaced.end());
+  for (const auto& [placeholder, text] : replaced)
+    if (placeholder.starts_with(kEmailPlaceholderStart)) addresses[AsciiLowerText(text)] = placeholder;
+  if (addresses.empty()) return replaced;
+  for (const RichUnit& u : run.units) {
+    const std::u16string_view html = u.sourceReferenceHtml;
+    for (const EmailMatch& m : FindAllEmails(html)) {
+      const std::u16string spelling(html.substr(m.start, m.length));
+      const auto it = addresses.find(AsciiLowerText(spelling));
+      if (it == addresses.end() || !listed.insert({it->second, spelling}).second) continue;
+      replaced.emplace_back(it->second, spelling);
+    }
+  }
+  return replaced;
+}
+
 uint32_t RedactSourceHtml(RichRun& run, const RedactionPlaceholders& replacedTexts) {
   uint32_t count = 0;
   for (RichUnit& u : run.units) {
@@ -148,7 +172,7 @@ PassInputRedaction RedactPassInputs(RichRun& run) {
       done.stitchTrim.prefix = RedactedLine(lines, kBoundaryPrefixLine, swap).value_or(run.boundaryTrim.prefix);
     if (InSelection(run) && !run.boundaryTrim.suffix.empty())
       done.stitchTrim.suffix = RedactedLine(lines, kBoundarySuffixLine, swap).value_or(run.boundaryTrim.suffix);
-    done.redactedHtmlCount = RedactSourceHtml(run, result.replacedTexts);
+    done.redactedHtmlCount = RedactSourceHtml(run, WithEveryAddressSpelling(run, result.replacedTexts));
   }
   RecordRedaction(run, done);
   return done;
