@@ -31,20 +31,23 @@ class BoundedTasksTest : public testing::Test {
   UserInterface* previous_ = nullptr;
 };
 
-// Task k finishes only after task k+1 has: with all five in flight, they finish
-// in reverse order.
+// Task k finishes only after the loop has collected task k+1: with all five in
+// flight, they finish, and are collected, in reverse order.
 struct ReverseFinish {
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<bool> finished;
-  explicit ReverseFinish(size_t count) : finished(count, false) {}
+  std::vector<bool> collected;
+  explicit ReverseFinish(size_t count) : collected(count, false) {}
 
   std::u16string Run(size_t index) {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return index + 1 == finished.size() || finished[index + 1]; });
-    finished[index] = true;
-    changed.notify_all();
+    changed.wait(lock, [&] { return index + 1 == collected.size() || collected[index + 1]; });
     return u"result " + std::u16string(1, static_cast<char16_t>(u'0' + index));
+  }
+  void Collected(size_t index) {
+    std::lock_guard<std::mutex> lock(mutex);
+    collected[index] = true;
+    changed.notify_all();
   }
 };
 
@@ -57,6 +60,7 @@ TEST_F(BoundedTasksTest, ResultsLandByIndexWhenTasksFinishInReverse) {
   spec.launched = [&](size_t i) { launched.push_back(i); };
   spec.collected = [&](size_t i, std::u16string&) {
     collected.push_back(i);
+    tasks.Collected(i);
     return true;
   };
   int lastDone = -1;
@@ -72,9 +76,7 @@ TEST_F(BoundedTasksTest, ResultsLandByIndexWhenTasksFinishInReverse) {
   EXPECT_EQ(report.launched, 5u);
   EXPECT_EQ(results, (std::vector<std::u16string>{u"result 0", u"result 1", u"result 2", u"result 3", u"result 4"}));
   EXPECT_EQ(launched, (std::vector<size_t>{0, 1, 2, 3, 4}));
-  // Finished last-first; a polling pass may take several at once, in slot order.
-  ASSERT_EQ(collected.size(), 5u);
-  EXPECT_EQ(collected.front(), 4u);
+  EXPECT_EQ(collected, (std::vector<size_t>{4, 3, 2, 1, 0}));
   EXPECT_EQ(lastDone, 5);
 }
 

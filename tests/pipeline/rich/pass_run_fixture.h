@@ -92,7 +92,6 @@ class PassRunTest : public lumora_test::ReferenceServiceTest {
     ResetDebugLogSwitchForTesting();
     for (const char16_t* root : {kLm2DebugKey, kLm3DebugKey})
       Registry().SetValue(root, u"EnableRegistryDebug", RegDword(1));
-    accessToken_ = JsonGetString(lumora_test::Control(u"issue", u"{\"email\":\"user@example.com\"}"), u"access_token");
     object_ = host_.HwpObject();
     hwp_ = std::make_unique<CHwpObject>(object_.get());
   }
@@ -113,7 +112,9 @@ class PassRunTest : public lumora_test::ReferenceServiceTest {
     CurrentRichRunState().strictOnePass = mode == kLm3;
     run_ = std::make_unique<RichRun>(*hwp_, mode);
     run_->settings.apiBaseUrl = lumora_test::ServiceBaseUrl(lumora_test::Scheme::Http);
-    run_->settings.accessToken = accessToken_;
+    // A token the service knows now, even after a test reset it.
+    run_->settings.accessToken =
+        JsonGetString(lumora_test::Control(u"issue", u"{\"email\":\"user@example.com\"}"), u"access_token");
     run_->targetLanguage = u"Korean";
     run_->units = std::move(units);
     run_->trace.BeginRun(false);
@@ -178,7 +179,6 @@ class PassRunTest : public lumora_test::ReferenceServiceTest {
  private:
   DispatchPtr object_;
   std::unique_ptr<CHwpObject> hwp_;
-  std::u16string accessToken_;
   UserInterface* previousUi_ = nullptr;
 };
 
