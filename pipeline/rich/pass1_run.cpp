@@ -200,6 +200,7 @@ void LogBaseline(const RichRun& run) {
 RichStageResult RunPass1(RichRun& run) {
   run.trace.MarkStage(kStageName);
   run.progress.Stage(kProgressStart, kProgressTotal, kTranslatingText);
+  if (run.units.empty()) return RichStageResult::Success();  // nothing to send, nothing to lock
   const PassInputRedaction redaction = RedactPassInputs(run);
   const Pass1Policy policy = PolicyOf(run);
   RecordParameters(run, policy);

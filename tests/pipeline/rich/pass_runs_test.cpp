@@ -140,6 +140,7 @@ TEST_F(PassRunTest, TheThirdActionRetriesOnlyAfterATimeOut) {
 // Replies that never reach the batches: offline mode and the debug override, and
 // what the checks after them make of a bad combined reply.
 TEST_F(PassRunTest, FakeModeAndTheDebugOverrideSendNothing) {
+  EXPECT_TRUE(RunPass1(NewRun(kLm2, {})).Ok()) << "no units: nothing to send";
   RichRun& fake = NewRun(kLm2, PlainUnits(3));
   fake.fakeMode = true;
   ASSERT_TRUE(RunPass1(fake).Ok());
