@@ -22,15 +22,27 @@ RedactionRules Rules() {
   return rules;
 }
 
-// Bold first words; every secret lies inside one style run, in the unit texts, the
-// boundary texts and across a line break inside a unit.
+// Bold first words; secrets in the unit texts, the boundary texts, across a line
+// break inside a unit and across the end of a bold run.
 std::vector<RichUnit> Units() {
   std::vector<RichUnit> units;
   units.push_back(BoldFirstWordUnit(4, u"Starts the Project Falcon kickoff with kim@corp.example today"));
-  units.push_back(BoldFirstWordUnit(5, u"Ask R&D <Lab> about Project Falcon"));
+  units.push_back(BoldFirstWordUnit(5, u"Project Falcon: ask R&D <Lab>"));  // bold runs into a secret
   units.push_back(PlainUnit(6, u"First part\nthen Kim writes to kim@CORP.example"));
   units.push_back(BoldFirstWordUnit(7, u"Contact KIM@CORP.EXAMPLE now"));
   return units;
+}
+
+// The text with every tag taken out, as a reader of the HTML would see it.
+std::u16string WithoutTags(std::u16string_view html) {
+  std::u16string out;
+  bool inTag = false;
+  for (char16_t c : html) {
+    if (c == u'<') inTag = true;
+    if (!inTag) out += c;
+    if (c == u'>') inTag = false;
+  }
+  return out;
 }
 
 bool HoldsSecret(std::u16string_view text) {
@@ -68,6 +80,7 @@ TEST_F(PassRunTest, NoSecretReachesTheServiceAndEveryOneComesBack) {
   ASSERT_EQ(html.size(), 3u);
   for (const auto* bodies : {&pass1, &locked, &html})
     for (const std::u16string& body : *bodies) EXPECT_FALSE(HoldsSecret(body)) << Utf16ToUtf8(body);
+  for (const std::u16string& body : html) EXPECT_FALSE(HoldsSecret(WithoutTags(body))) << Utf16ToUtf8(body);
   for (int i = 0; i < lumora_test::RequestCount(kPass1Path); ++i)
     EXPECT_FALSE(HoldsSecret(lumora_test::LoggedRequest(kPass1Path, i)));
   for (int i = 0; i < lumora_test::RequestCount(kPass2Path); ++i)
@@ -105,8 +118,8 @@ TEST_F(PassRunTest, NoSecretReachesTheServiceAndEveryOneComesBack) {
       << "the line block joins a line break's two sides with a space";
   const std::u16string second = RestorePlaceholders(run.units[1].pass3SourceText, Encoded(run.placeholders));
   ASSERT_TRUE(run.units[1].pass2Accepted) << Utf16ToUtf8(run.units[1].pass2RejectReason);
-  EXPECT_EQ(second, u"<b>" + Translated(u"Ask") + u"</b>" + Translated(u" ") + u"Research Lab" + Translated(u" about ") +
-                        u"Project Falcon");
+  EXPECT_EQ(ParseFormattedHtml(second).plainText,
+            u"Project Falcon" + Translated(u": ask ") + u"Research Lab");
   for (const RichUnit& u : run.units) {
     EXPECT_EQ(RestorePlaceholders(u.pass3SourceText, run.placeholders).find(u"{{REDACTED"), std::u16string::npos);
   }
