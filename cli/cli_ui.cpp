@@ -55,7 +55,8 @@ std::unique_ptr<ProgressDialog> WatchedUi::NewProgressDialog() {
 
 bool WatchedUi::RunSettingsDialog(OpenAISettings& settings) {
   signInRequested_ = true;
-  return inner_->RunSettingsDialog(settings);
+  signedIn_ = inner_->RunSettingsDialog(settings);
+  return signedIn_;
 }
 
 bool WatchedUi::RunTargetLanguageDialog(std::u16string& language) {

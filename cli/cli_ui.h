@@ -29,8 +29,10 @@ class WatchedUi : public UserInterface {
   bool StopRequested() const { return stopRequested_; }
   // True once a run ended with the notice of lines left untranslated (not a failure).
   bool UntranslatedNoticeShown() const { return noticeShown_; }
-  // True once the action asked for sign-in instead of running.
+  // True once the action asked for sign-in instead of running; SignedIn() when
+  // the user then signed in (the action still did not run).
   bool SignInRequested() const { return signInRequested_; }
+  bool SignedIn() const { return signedIn_; }
   // True once the target language question was declined.
   bool TargetLanguageDeclined() const { return languageDeclined_; }
 
@@ -46,6 +48,7 @@ class WatchedUi : public UserInterface {
   bool SetClipboardText(std::u16string_view text) override { return inner_->SetClipboardText(text); }
   bool RunSettingsDialog(OpenAISettings& settings) override;
   bool RunTargetLanguageDialog(std::u16string& language) override;
+  bool RunPromptDialog(std::u16string& promptSuffix) override { return inner_->RunPromptDialog(promptSuffix); }
 
  private:
   friend class WatchedProgressDialog;
@@ -55,6 +58,7 @@ class WatchedUi : public UserInterface {
   bool stopRequested_ = false;
   bool noticeShown_ = false;
   bool signInRequested_ = false;
+  bool signedIn_ = false;
   bool languageDeclined_ = false;
   TargetLanguageAnswer languageAnswer_;
 };

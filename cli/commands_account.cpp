@@ -6,7 +6,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
-#include "cli/password_input.h"
+#include "platform/password_input.h"
 #include "cli/tool_hints.h"
 #include "common/text.h"
 #include "service/http.h"

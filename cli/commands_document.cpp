@@ -140,6 +140,7 @@ int RunActionAndSave(dochost::DocumentHost& host, int entry, FailsOn failsOn, co
   bool stopped = false;
   bool failed = false;
   bool signIn = false;
+  bool signedIn = false;
   bool declined = false;
   {
     ScopedWatchedUi ui;
@@ -149,9 +150,11 @@ int RunActionAndSave(dochost::DocumentHost& host, int entry, FailsOn failsOn, co
     stopped = ui.ui().StopRequested();
     failed = failsOn == FailsOn::kAnyMessage ? ui.ui().MessageShown() : ui.ui().ErrorShown();
     signIn = ui.ui().SignInRequested();
+    signedIn = ui.ui().SignedIn();
     declined = ui.ui().TargetLanguageDeclined();
   }
   if (stopped) return RunError("stopped; nothing was written");
+  if (signIn && signedIn) return RunError("signed in; run the command again to translate");
   if (signIn) return RunError("not signed in; sign in with 'lumora login', then run the command again");
   if (declined) return RunError("no target language chosen; nothing was written");
   if (failed) return RunError("nothing was written");

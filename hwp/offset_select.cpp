@@ -1,8 +1,12 @@
 #include "hwp/offset_select.h"
 
+#include <climits>
+#include <iterator>
+
 #include "common/text.h"
 #include "hwp/hwp_actions.h"
 #include "hwp/log_format.h"
+#include "hwp/offset_map.h"
 #include "hwp/text_normalize.h"
 #include "hwp/unit_locate.h"
 
@@ -120,6 +124,15 @@ bool FindFallbackForSpan(CHwpObject& hwp, const LineUnit& unit, std::u16string_v
   return false;
 }
 
+// Where character `offset` of the unit sits, counted from `base`; without an answer
+// from the host (or past the unit's last character), one position per character.
+int32_t UnitCharPosition(CHwpObject& hwp, const LineUnit& unit, int32_t base, int32_t offset) {
+  int32_t pos = 0;
+  if (offset >= 0 && offset < Len(unit.text) && PositionOfChar(hwp, unit, base, offset, &pos)) return pos;
+  if (offset > 0 && PositionAfterChars(hwp, unit, base, offset, &pos)) return pos;
+  return base + offset;
+}
+
 }  // namespace
 
 std::u16string LeftTrimmed(std::u16string_view text) {
@@ -190,7 +203,8 @@ bool CaretToUnitOffset(CHwpObject& hwp, const LineUnit& unit, int32_t offset) {
   hwp.Run(kRunCancel);
   if (!LocateUnitQuiet(hwp, unit)) return false;
   const HwpPos base = hwp.CurrentPos();
-  const int32_t target = base.pos + offset;
+  if (!InUnitPara(base, unit)) return false;
+  const int32_t target = UnitCharPosition(hwp, unit, base.pos, offset);
   if (hwp.SetPos(unit.list, unit.para, target) && hwp.CurrentPos() == HwpPos{unit.list, unit.para, target}) return true;
   if (SetPosThroughSet(hwp, unit.list, unit.para, target) && hwp.CurrentPos() == HwpPos{unit.list, unit.para, target})
     return true;
@@ -223,8 +237,11 @@ bool SelectOffsets(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_t
     LogF(log, kBaseMismatch, L(base.list), L(base.para), L(base.pos), L(unit.list), L(unit.para));
     return false;
   }
-  const int64_t absStart = static_cast<int64_t>(base.pos) + start;
-  const int64_t absEnd = static_cast<int64_t>(base.pos) + end;
+  int64_t absStart = static_cast<int64_t>(base.pos) + start;
+  int64_t absEnd = static_cast<int64_t>(base.pos) + end;
+  PositionSpan mapped;
+  if (absEnd <= INT32_MAX && MapOffsetSpan(hwp, unit, base.pos, start, end, &mapped))
+    absStart = mapped.start, absEnd = mapped.end;
   if (absEnd <= absStart || absEnd > INT32_MAX) {
     LogF(log, kAbsInvalid, static_cast<long>(absStart), static_cast<long>(absEnd));
     return false;
@@ -240,12 +257,16 @@ bool SelectWholeUnit(CHwpObject& hwp, const LineUnit& unit, std::u16string& log)
   hwp.Run(kRunCancel);
   if (!LocateUnitQuiet(hwp, unit)) return false;
   const int32_t candidates[] = {unit.HasSpan() ? unit.endPos - unit.pos : 0, Len(unit.text)};
-  for (int32_t length : candidates) {
+  for (size_t i = 0; i < std::size(candidates); ++i) {
+    int32_t length = candidates[i];
     if (length < 1) continue;
     hwp.Run(kRunCancel);
     if (!LocateUnitQuiet(hwp, unit)) continue;
     const HwpPos base = hwp.CurrentPos();
     if (!InUnitPara(base, unit)) continue;
+    // The text's length counts no marks; the positions it covers do.
+    int32_t textEnd = 0;
+    if (i == 1 && PositionAfterChars(hwp, unit, base.pos, length, &textEnd)) length = textEnd - base.pos;
     const SpanResult r = SelectFromPosition(hwp, unit, base.pos, length, unit.text, &log);
     if (r == SpanResult::kSelected) return true;
     if (r == SpanResult::kTextMismatch && FindFallbackForSpan(hwp, unit, unit.text, &log)) return true;

@@ -46,8 +46,10 @@ std::u16string RestorePlaceholders(std::u16string_view text, const RedactionPlac
 // returns the count. An empty search text replaces nothing.
 int ReplaceAllExact(std::u16string& text, std::u16string_view search, std::u16string_view replacement);
 // Redacts source HTML with a run's (placeholder, replaced text) list: the HTML-encoded
-// replaced text is replaced in text between tags only, in list order. Restoring the
-// placeholders with HTML-encoded texts gives the HTML back.
+// replaced text is replaced in text between tags only, in list order, also where
+// tags run through it (the placeholder then stands where it began, the rest is cut
+// out, the tags stay). Restoring the placeholders with HTML-encoded texts gives the
+// HTML back wherever no tag ran through a replaced text.
 std::u16string RedactHtml(std::u16string_view html, const RedactionPlaceholders& placeholders);
 // "&", "<", ">" as entities; nothing else is encoded.
 std::u16string EncodeHtmlText(std::u16string_view text);

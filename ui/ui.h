@@ -54,7 +54,7 @@ class UserInterface {
   virtual std::optional<std::u16string> ClipboardText() = 0;
   virtual bool SetClipboardText(std::u16string_view text) = 0;
 
-  // The modal dialogs the rich pipeline's pre-step opens, over the caller's copy;
+  // The modal dialogs of the Settings and Translation Prompt actions and of the rich pipeline's pre-step, over the caller's copy;
   // true when the user chose OK (the copy then holds the answer). A front end
   // without such a dialog answers Cancel.
   // Settings and sign-in: the copy holds the edited record and any new tokens.
@@ -62,6 +62,9 @@ class UserInterface {
   // The target language: `language` holds the current choice on entry and the
   // normalised choice after OK.
   virtual bool RunTargetLanguageDialog(std::u16string& /*language*/) { return false; }
+  // The translation prompt (with its redaction rules button): `promptSuffix` holds
+  // the text as typed after OK and is untouched otherwise.
+  virtual bool RunPromptDialog(std::u16string& /*promptSuffix*/) { return false; }
 };
 
 // The process-wide front end: the platform's, unless a test installed another.

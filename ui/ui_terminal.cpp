@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/text.h"
+#include "platform/password_input.h"
 #include "ui/progress_model.h"
 #include "ui/pump_clock.h"
 #include "ui/terminal_ui.h"
@@ -198,6 +199,7 @@ TerminalIo ProcessTerminalIo() {
     if (c == EOF && line.empty()) return std::nullopt;
     return line;
   };
+  io.readSecret = [](const std::string& prompt) { return ReadPasswordFromTerminal(prompt); };
   io.errorIsTerminal = isatty(STDERR_FILENO) == 1;
   io.interactive = io.errorIsTerminal && isatty(STDIN_FILENO) == 1;
   struct winsize size{};

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "settings/settings.h"
 #include "ui/progress_dialog_win32.h"
+#include "ui/prompt_dialog_win32.h"
+#include "ui/settings_dialog_win32.h"
+#include "ui/target_language_dialog_win32.h"
 #include "ui/ui.h"
 
 namespace {
@@ -69,6 +73,21 @@ class Win32Ui : public UserInterface {
   WindowHandle MainWindow() override {
     HWND active = GetActiveWindow();
     return active ? GetAncestor(active, GA_ROOTOWNER) : nullptr;
+  }
+
+  bool RunSettingsDialog(OpenAISettings& settings) override {
+    COpenAISettingsDialog dialog(settings);
+    return dialog.DoModal(static_cast<HWND>(MainWindow())) == IDOK;
+  }
+
+  bool RunTargetLanguageDialog(std::u16string& language) override {
+    CVelaTranslateTargetLanguageDialog dialog(language);
+    return dialog.DoModal(static_cast<HWND>(MainWindow())) == IDOK;
+  }
+
+  bool RunPromptDialog(std::u16string& promptSuffix) override {
+    COpenAIPromptDialog dialog(promptSuffix);
+    return dialog.DoModal(static_cast<HWND>(MainWindow())) == IDOK;
   }
 
   bool PumpMessages() override {

@@ -1,5 +1,6 @@
-// The batch loop of the translate action: worker tasks, at most five in flight,
-// polled with a zero time-out from the UI thread, which pumps messages between polls.
+// The batch loop of the translate action: the shared bounded loop (at most five
+// worker tasks, polled with a zero time-out while the UI thread pumps) over the
+// line batches, with the action's stage text and failure rule.
 #pragma once
 
 #include <atomic>
@@ -7,11 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "pipeline/bounded_tasks.h"
 #include "pipeline/line/batch_work.h"
 #include "pipeline/line/run_progress.h"
 
-inline constexpr size_t kMaxBatchesInFlight = 5;
-inline constexpr uint32_t kIdlePumpMs = 35;
+inline constexpr size_t kMaxBatchesInFlight = kMaxTasksInFlight;
 inline constexpr char16_t kBatchStageFormat[] = u"Processing batches (done %d/%d, in-flight %d, pending %d)";
 
 // The work of batch `index`, run on a worker task.

@@ -42,5 +42,8 @@ RichStageResult ApplyPlainText(RichRun& run);
 std::vector<LineUnit> VerifyAndRepair(RichRun& run, std::vector<LineUnit> collected);
 
 // "Pass3ApplyFormatting", second half: the base style, links, style spans and
-// scripts of one unit over its rebound place. True when every step succeeded.
+// scripts of one unit over its rebound place, plan offsets mapped through the
+// unit's `binding`. Records Pass3Completed; true when every step succeeded (the
+// caller counts the unit as applied or failed). An empty `rebound` (no line, no
+// text) is a unit the rebind could not place: nothing is done, false.
 bool FormatUnit(RichRun& run, size_t unitIndex, const LineUnit& rebound);

@@ -211,6 +211,8 @@ TEST(SelectOffsets, SelectsVerifiesAndFallsBackToFind) {
       {"expected with spaces the document lacks", u"alpha beta gamma", 6, 10, u"  beta", true, u"beta", nullptr},
       {"unit moved: text inserted before it", u"XX alpha beta gamma", 6, 10, u"beta", true, u"beta",
        u"SelectOffsets fallback Find ok (len=4)"},
+      {"unit moved and expected with spaces the document lacks", u"XX alpha beta gamma", 6, 10, u"  beta", true,
+       u"beta", u"SelectOffsets fallback Find ok (trimmed len=4)"},
       {"text gone", u"alpha delta gamma", 6, 10, u"beta", false, u"", u"SelectOffsets fallback Find failed (len=4)"},
       {"no expected text", u"alpha beta", 0, 5, u"", true, u"alpha", nullptr},
       {"beyond the paragraph", u"alpha", 2, 40, u"", false, u"", u"SelectOffsets SelectText failed"},
@@ -228,6 +230,46 @@ TEST(SelectOffsets, SelectsVerifiesAndFallsBackToFind) {
       EXPECT_TRUE(Contains(log, c.logPart)) << c.name << U8(log);
     }
   }
+}
+
+struct FindCase {
+  const char* name;
+  int32_t caretPara, caretPos;
+  const char16_t* action;
+  std::u16string text;
+  bool found;
+  std::u16string selectedText;  // what stays selected afterwards
+  const char16_t* logPart;
+};
+
+TEST(Find, KeepsOnlyAHitInTheUnitsParagraph) {
+  const FindCase cases[] = {
+      {"forward from the unit's start", 0, 0, kForwardFindAction, u"beta", true, u"beta",
+       u"Find(ForwardFind): execOk=1 selMode=1 findLen=4\r\nFind(ForwardFind): selected=\"beta\"\r\n"},
+      {"backward from the unit's end", 0, 10, kBackwardFindAction, u"alpha", true, u"alpha",
+       u"Find(BackwardFind): selected=\"alpha\"\r\n"},
+      {"only in the next paragraph", 1, 0, kForwardFindAction, u"words", false, u"",
+       u"Find(ForwardFind): cursor mismatch cur=(0,1,16) expected=(0,0,*)\r\n"},
+      {"another letter case: found, and said so", 0, 0, kForwardFindAction, u"ALPHA", true, u"alpha",
+       u"Find(ForwardFind): selected differs from find string\r\n"},
+      {"not in the document", 0, 0, kForwardFindAction, u"gamma", false, u"", u"selMode=0 findLen=5\r\n"},
+  };
+  for (const FindCase& c : cases) {
+    HostDoc doc({u"alpha beta", u"other Beta words"});
+    const LineUnit unit = FirstUnit(doc);
+    ASSERT_TRUE(doc.hwp.SetPos(0, c.caretPara, c.caretPos)) << c.name;
+    std::u16string log;
+    EXPECT_EQ(Find(doc.hwp, c.action, c.text, unit, &log), c.found) << c.name << U8(log);
+    std::u16string selected;
+    GetSelectedText(doc.hwp, &selected);
+    EXPECT_EQ(selected, c.selectedText) << c.name << U8(log);
+    EXPECT_TRUE(Contains(log, c.logPart)) << c.name << U8(log);
+  }
+  HostDoc doc({u"alpha beta", u"other Beta words"});
+  const LineUnit unit = FirstUnit(doc);
+  doc.hwp.SetPos(0, 0, 0);
+  EXPECT_FALSE(FindExactInUnit(doc.hwp, u"ALPHA", unit, nullptr)) << "a hit in another case is not the text";
+  EXPECT_FALSE(doc.HasSelection());
 }
 
 TEST(SelectOffsets, ASetPosThatStraysIsMendedThroughAPositionSet) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "dochost/com_server_win32.h"
 #include "hwp/com_dispatch_win32.h"
 #include "support/rich_apply_trial.h"
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr int kSeeds = 40;
+// Seeds the native soak once found failing on quirky hosts (marks taking positions).
+constexpr uint32_t kQuirkRegressionSeeds[] = {1080, 1530};
 
 DispatchPtr OverCom(DispatchPtr object) {
   IDispatch* exported = dochost::ExportAsComDispatch(object.get());
@@ -34,8 +38,15 @@ TEST(RichApplyOverCom, PropertyHoldsForFixedSeeds) {
       refused += r.refused;
     }
   }
+  for (uint32_t seed : kQuirkRegressionSeeds) {
+    const lumora_test::RichTrialResult r = lumora_test::RunRichApplyTrial(seed, true, OverCom);
+    EXPECT_TRUE(r.fault.empty()) << "seed " << seed << " (quirks): " << r.fault;
+    operations += r.operations;
+    refused += r.refused;
+  }
   EXPECT_GT(operations, kSeeds * 2);
-  printf("rich apply over COM: %d seeds twice, %d requests, %d refused\n", kSeeds, operations, refused);
+  printf("rich apply over COM: %d seeds twice and %d regression seeds, %d requests, %d refused\n", kSeeds,
+         static_cast<int>(std::size(kQuirkRegressionSeeds)), operations, refused);
 }
 
 }  // namespace

@@ -48,4 +48,23 @@ TEST(RichApplyProperty, RequestedCharactersCarryExactlyTheRequest) { RunSeeds(fa
 
 TEST(RichApplyProperty, HoldsOnQuirkyHosts) { RunSeeds(true); }
 
+// Seeds the soak once found failing, kept in the everyday run whatever the seed count.
+struct FixedSeed {
+  uint32_t seed;
+  bool withQuirks;
+  const char* fault;
+};
+
+TEST(RichApplyProperty, HoldsOnSeedsThatOnceFailed) {
+  const FixedSeed seeds[] = {
+      {1080, true, "a one-letter link next to the same letter, marks taking positions: linked one off"},
+      {1530, true, "a one-letter link next to the same letter inside a marker pen, marks taking positions"},
+  };
+  for (const FixedSeed& s : seeds) {
+    const lumora_test::RichTrialResult r = lumora_test::RunRichApplyTrial(s.seed, s.withQuirks);
+    EXPECT_GT(r.operations, 0) << "seed " << s.seed;
+    EXPECT_EQ(r.fault, "") << "seed " << s.seed << " (" << s.fault << ")";
+  }
+}
+
 }  // namespace

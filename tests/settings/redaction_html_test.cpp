@@ -32,7 +32,6 @@ TEST(RedactHtmlTest, ReplacesEncodedTextOutsideTags) {
        u"{{REDACTED_1}} {{REDACTED_2}}"},
       {"list order", u"Acme Corp", {{u"{{REDACTED_1}}", u"Acme"}, {u"{{REDACTED_2}}", u"Acme Corp"}},
        u"{{REDACTED_1}} Corp"},
-      {"text split by a tag is not matched", u"Ki<b>m</b>", {{u"{{REDACTED_1}}", u"Kim"}}, u"Ki<b>m</b>"},
       {"unclosed tag", u"Kim <span Kim", {{u"{{REDACTED_1}}", u"Kim"}}, u"{{REDACTED_1}} <span Kim"},
       {"empty entries skipped", u"x", {{u"", u"x"}, {u"{{REDACTED_1}}", u""}}, u"x"},
   };
@@ -41,6 +40,33 @@ TEST(RedactHtmlTest, ReplacesEncodedTextOutsideTags) {
     const std::u16string redacted = RedactHtml(c.html, c.list);
     EXPECT_EQ(Utf16ToUtf8(redacted), Utf16ToUtf8(c.expected));
     EXPECT_EQ(Utf16ToUtf8(RestoreHtml(redacted, c.list)), Utf16ToUtf8(c.html));
+  }
+}
+
+// Text whose formatting changes inside it is still hidden: the placeholder stands
+// where it began, the rest of it is cut out and the tags stay. (Restoring then
+// gives the text back, though no longer across the tags.)
+TEST(RedactHtmlTest, HidesTextThatRunsAcrossTags) {
+  struct Case {
+    const char* name;
+    std::u16string html;
+    RedactionPlaceholders list;
+    std::u16string expected;
+  } cases[] = {
+      {"one tag", u"Ki<b>m</b> said", {{u"{{REDACTED_1}}", u"Kim"}}, u"{{REDACTED_1}}<b></b> said"},
+      {"a phrase over three runs", u"Go <i>Project</i> <b>Falcon</b>!", {{u"{{REDACTED_1}}", u"Project Falcon"}},
+       u"Go <i>{{REDACTED_1}}</i><b></b>!"},
+      {"every occurrence", u"K<b>im</b> and K<u>im</u>", {{u"{{REDACTED_1}}", u"Kim"}},
+       u"{{REDACTED_1}}<b></b> and {{REDACTED_1}}<u></u>"},
+      {"encoded text", u"R&amp;<b>D</b>", {{u"{{REDACTED_1}}", u"R&D"}}, u"{{REDACTED_1}}<b></b>"},
+      {"not into a reference", u"a&am<b>p;b</b>", {{u"{{REDACTED_1}}", u"amp;b"}}, u"a&am<b>p;b</b>"},
+      {"not through a placed placeholder", u"Lee <b>Kim</b>",
+       {{u"{{REDACTED_1}}", u"Kim"}, {u"{{REDACTED_2}}", u"Lee Kim"}}, u"Lee <b>{{REDACTED_1}}</b>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string redacted = RedactHtml(c.html, c.list);
+    EXPECT_EQ(Utf16ToUtf8(redacted), Utf16ToUtf8(c.expected));
   }
 }
 

@@ -53,8 +53,10 @@ class ScriptedUi : public UserInterface {
   // The modal dialogs, answered by these when set (Cancel otherwise); each call is counted.
   std::function<bool(OpenAISettings&)> settingsDialog;
   std::function<bool(std::u16string&)> targetLanguageDialog;
+  std::function<bool(std::u16string&)> promptDialog;
   int settingsDialogRuns = 0;
   int targetLanguageDialogRuns = 0;
+  int promptDialogRuns = 0;
 
   MessageAnswer ShowMessage(std::u16string_view title, std::u16string_view text, MessageIcon icon,
                             MessageButtons buttons) override;
@@ -71,6 +73,10 @@ class ScriptedUi : public UserInterface {
   bool RunTargetLanguageDialog(std::u16string& language) override {
     ++targetLanguageDialogRuns;
     return targetLanguageDialog && targetLanguageDialog(language);
+  }
+  bool RunPromptDialog(std::u16string& promptSuffix) override {
+    ++promptDialogRuns;
+    return promptDialog && promptDialog(promptSuffix);
   }
 
  private:

@@ -65,11 +65,18 @@ def translate_line_block(block, drop=(), duplicate=(), move_last=(), upper_heade
     """
     label = "LINE" if upper_headers else "Line"
     records, moved = [], []
+    target = None  # where the open record's continuation lines go (None: dropped or none open)
     for line in block.replace("\r\n", "\n").split("\n"):
         m = BLOCK_RECORD.match(line)
-        if not m or int(m.group(1)) in drop:
+        if not m:
+            # A line break inside a record's text: translated, kept in its place.
+            if target is not None and line.strip():
+                target.append(translate_text(line))
             continue
         number = int(m.group(1))
+        if number in drop:
+            target = None
+            continue
         target = moved if number in move_last else records
         if number in duplicate:
             target.append("[%s-%s]: %s" % (label, m.group(1), m.group(2)))

@@ -109,7 +109,7 @@ class Handler(BaseHTTPRequestHandler):
     def _answer(self, method, path, body):
         """Does the work of a request and returns how to send its reply."""
         state = self.server.state
-        state.apply_latency(path)
+        state.apply_latency(path, body)
         fault = state.take_fault(path, body)
         kind = fault.get("kind") if fault else None
         if fault and "gate" in fault:  # any rule may hold its request first; "hold" does nothing else

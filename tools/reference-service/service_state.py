@@ -1,6 +1,7 @@
 """State of the reference service: accounts, tokens, devices, faults, latency and
 the request log. Every method is safe to call from the server's threads."""
 import contextlib
+import hashlib
 import json
 import random
 import select
@@ -44,6 +45,8 @@ class ServiceState:
             self.last = {"access": "", "refresh": ""}
             self.auth_in_flight = 0
             self.max_auth_in_flight = 0
+            self.path_in_flight = {}
+            self.max_path_in_flight = {}
             self.gates.reset()
 
     # --- request log, latency and faults ---------------------------------------
@@ -61,23 +64,28 @@ class ServiceState:
 
     @contextlib.contextmanager
     def in_flight(self, path):
-        """Counts overlapping authentication requests (they must arrive one at a time).
-        The span covers the handling up to the finished reply but not its sending: a
-        client may send its next request as soon as it has read the reply, before
-        this thread runs again, and that must not count as an overlap."""
+        """Counts overlapping requests per path, and authentication requests together
+        (they must arrive one at a time). The span covers the handling up to the
+        finished reply but not its sending: a client may send its next request as
+        soon as it has read the reply, before this thread runs again, and that must
+        not count as an overlap."""
         auth = path.startswith("/v1/auth/")
-        if auth:
-            with self.lock:
+        with self.lock:
+            now = self.path_in_flight.get(path, 0) + 1
+            self.path_in_flight[path] = now
+            self.max_path_in_flight[path] = max(self.max_path_in_flight.get(path, 0), now)
+            if auth:
                 self.auth_in_flight += 1
                 self.max_auth_in_flight = max(self.max_auth_in_flight, self.auth_in_flight)
         try:
             yield
         finally:
-            if auth:
-                with self.lock:
+            with self.lock:
+                self.path_in_flight[path] -= 1
+                if auth:
                     self.auth_in_flight -= 1
 
-    def apply_latency(self, path):
+    def apply_latency(self, path, body=""):
         with self.lock:
             config = self.latency
             if not config or (config.get("paths") and path not in config["paths"]):
@@ -85,8 +93,17 @@ class ServiceState:
             delay = float(config.get("fixed_ms", 0))
             if config.get("random_ms"):
                 low, high = config["random_ms"]
-                delay += self.latency_rng.uniform(float(low), float(high))
+                delay += self._latency_source(config, body).uniform(float(low), float(high))
         time.sleep(delay / 1000.0)
+
+    def _latency_source(self, config, body):
+        """The shared seeded sequence (draws follow the order requests arrive in), or
+        with per_request one drawn from the seed and the body, so the same request
+        waits the same time whichever order concurrent requests arrive in."""
+        if not config.get("per_request"):
+            return self.latency_rng
+        digest = hashlib.sha256(body.encode("utf-8", "surrogatepass")).hexdigest()
+        return random.Random("%s:%s" % (config.get("seed", self.seed), digest))
 
     def take_fault(self, path, body):
         """The first armed fault rule that matches this request, consumed once."""
@@ -316,6 +333,12 @@ class ServiceState:
         ordered["count"] = str(len(matching))
         ordered["body"] = record["body"]
         return 200, ordered
+
+    def _control_in_flight(self, _request, query):
+        """Requests for ?path= being handled now, and the most ever handled at once."""
+        path = query.get("path", "")
+        return 200, {"now": str(self.path_in_flight.get(path, 0)),
+                     "max": str(self.max_path_in_flight.get(path, 0))}
 
     def _control_state(self, _request, _query):
         return 200, {

@@ -1,4 +1,4 @@
-#include "cli/password_input.h"
+#include "platform/password_input.h"
 
 #include <fcntl.h>
 #include <signal.h>
