@@ -235,8 +235,14 @@ TEST_P(RichActionsEndToEnd, TranslatesKeepingTheFormattingAndLeavesItsTrace) {
   EXPECT_EQ(module_->PerformAction(c.id, hwp_), 1);
   watcher.Stop();
   lumora_test::ReleaseGate(kMidRunGate);
-  for (const std::wstring& dialog : watcher.Dialogs())
-    if (dialog.find(L"Language") == std::wstring::npos) ADD_FAILURE() << "dialog: " << Narrow(dialog);
+  // Vela Translate asks for the document's target language once (the watcher
+  // answers OK); any other dialog is a failure.
+  int languageQuestions = 0;
+  for (const std::wstring& dialog : watcher.Dialogs()) {
+    if (dialog.find(L"Target Translation Language") != std::wstring::npos) ++languageQuestions;
+    else ADD_FAILURE() << "dialog: " << Narrow(dialog);
+  }
+  EXPECT_EQ(languageQuestions, c.traceRoot == std::u16string_view(kLm3DebugKey) ? 1 : 0);
   EXPECT_TRUE(watcher.ScreenshotSaved());
   EXPECT_EQ(lumora_test::FormattingDifferences(before, lumora_test::FormattedParagraphs(host_.Doc()),
                                                [](std::u16string_view t) {
