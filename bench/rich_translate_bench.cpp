@@ -114,7 +114,10 @@ void BM_RichStagesToPlan(benchmark::State& state) {
     ScopedRichRun runState;
     RichRun run(hwp, kTranslateModeTranslate2);
     run.settings = LoadSettings();
-    for (LineUnit& u : BuildLineMap(hwp).units) run.units.push_back(RichUnit{std::move(u)});
+    for (LineUnit& u : BuildLineMap(hwp).units) {
+      RichUnit& unit = run.units.emplace_back();
+      unit.unit = std::move(u);
+    }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = TakeUnitSnapshots(run).Ok() && (PrepareUnits(run), RunPass1(run).Ok()) && RunPass2(run).Ok();
