@@ -124,6 +124,26 @@ class Watcher {
     if (lstrcmpiW(cls, L"Static") == 0) *reinterpret_cast<std::wstring*>(out) += WindowText(child) + L"\n";
     return TRUE;
   }
+  static BOOL CALLBACK FindCombo(HWND child, LPARAM out) {
+    wchar_t cls[32] = {};
+    GetClassNameW(child, cls, 32);
+    if (lstrcmpiW(cls, L"ComboBox") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(out) = child;
+    return FALSE;
+  }
+  // A dialog with a list is answered once the list holds its choice; one seen for
+  // the first time waits for the next look, so OK never arrives before its modal loop.
+  bool Settled(HWND hwnd) {
+    HWND combo = nullptr;
+    EnumChildWindows(hwnd, &Watcher::FindCombo, reinterpret_cast<LPARAM>(&combo));
+    if (combo && SendMessageW(combo, CB_GETCURSEL, 0, 0) == CB_ERR) return false;
+    if (hwnd != seen_) {
+      seen_ = hwnd;
+      return false;
+    }
+    return true;
+  }
+
   void Inspect(HWND hwnd) {
     const std::wstring caption = WindowText(hwnd);
     std::wstring body;
@@ -139,6 +159,7 @@ class Watcher {
     wchar_t cls[32] = {};
     GetClassNameW(hwnd, cls, 32);
     if (lstrcmpW(cls, L"#32770") != 0) return;
+    if (!Settled(hwnd)) return;  // answered at a later look, once it is ready for input
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (dialogs_.empty() || dialogs_.back() != caption + L": " + body) dialogs_.push_back(caption + L": " + body);
@@ -148,6 +169,7 @@ class Watcher {
   }
 
   std::wstring shot_;
+  HWND seen_ = nullptr;  // watcher thread only
   std::thread thread_;
   std::atomic<bool> done_{false};
   std::atomic<bool> saved_{false};
@@ -195,7 +217,10 @@ class RichActionsEndToEnd : public lumora_test::ReferenceServiceTest, public tes
     ASSERT_NE(module_, nullptr);
     std::string error;
     ASSERT_TRUE(host_.LoadXml(lumora_test::FormattedDocument({30, 3}), &error)) << error;
-    host_.SetIdentity(u"C:\\docs\\formatted.hwp", u"formatted.hwp", u"");
+    // A document of its own per case: the DLL remembers the documents whose target
+    // language was confirmed for as long as it is loaded.
+    const std::u16string name = Widen(GetParam().name) + u".hwp";
+    host_.SetIdentity(u"C:\\docs\\" + name, name, u"");
     hwp_ = dochost::ExportAsComDispatch(host_.HwpObject().get());
     ASSERT_NE(hwp_, nullptr);
 
