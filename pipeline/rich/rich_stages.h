@@ -36,7 +36,9 @@ RichStageResult ApplyPlainText(RichRun& run);
 
 // "Pass3ApplyFormatting", first half: the re-collected units checked against the
 // plans, repaired where they differ, and each unit rebound to its line now.
-// Returns the rebound units, one per run unit (index-aligned).
+// Returns the rebound units, one per run unit (index-aligned); each unit's binding
+// says how its plan offsets map onto that unit's text. A unit found nowhere gets an
+// empty record (line 0) and an unbound binding, and is not to be formatted.
 std::vector<LineUnit> VerifyAndRepair(RichRun& run, std::vector<LineUnit> collected);
 
 // "Pass3ApplyFormatting", second half: the base style, links, style spans and

@@ -34,6 +34,25 @@ struct UnitPlan {
   std::u16string warning;
 };
 
+// Where a unit's planned text lies in the document after the apply, found again
+// by the verification. Plan offsets become live offsets through LiveOffset.
+struct LiveBinding {
+  bool bound = false;
+  std::u16string strategy;  // how it was found: "line_text", "text_match", "para_substring", ...
+  int32_t offset = 0;       // where the planned text starts inside the live unit's text
+  // A gap of the plan the host dropped: plan offsets at or after gapStart + gapCount
+  // shift left by gapCount, offsets inside the gap map to gapStart.
+  int32_t gapStart = -1;
+  int32_t gapCount = 0;
+
+  int32_t LiveOffset(int32_t planOffset) const {
+    int32_t mapped = planOffset;
+    if (gapStart >= 0 && gapCount > 0 && planOffset > gapStart)
+      mapped = planOffset >= gapStart + gapCount ? planOffset - gapCount : gapStart;
+    return offset + mapped;
+  }
+};
+
 struct RichUnit {
   LineUnit unit;  // line number and anchors from the collection
 
@@ -59,6 +78,9 @@ struct RichUnit {
   std::u16string pass3SourceText;
 
   UnitPlan plan;
+
+  // Verification and rebind: the unit's place after the apply.
+  LiveBinding binding;
 };
 
 // Fixed for every run.
