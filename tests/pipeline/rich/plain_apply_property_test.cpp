@@ -3,11 +3,12 @@
 // with random quirks, pseudo-translated plans, sometimes a bulk apply that writes
 // nothing; after the apply, verification, repair and rebind every unit's paragraph
 // holds its plan's text, every unit is bound to it, and nothing else changed.
-// LUMORA_SEED=n replays one seed.
+// LUMORA_SOAK=1 (or a seed count) widens the run; LUMORA_SEED=n replays one seed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "common/text.h"
 #include "dochost/doc_builder.h"
@@ -20,7 +21,15 @@
 
 namespace {
 
-constexpr int kSeeds = 60;
+constexpr int kNormalSeeds = 60;
+constexpr int kSoakSeeds = 2000;
+
+int SeedCount() {
+  const char* soak = std::getenv("LUMORA_SOAK");
+  if (!soak || !*soak || std::string(soak) == "0") return kNormalSeeds;
+  const int asked = std::atoi(soak);
+  return asked > 1 ? asked : kSoakSeeds;
+}
 
 int Roll(std::mt19937& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
@@ -63,7 +72,7 @@ TEST(PlainApplyProperty, EveryPlanEndsInItsOwnParagraphOnQuirkyHosts) {
   lumora_test::ScopedRegistry registry;
   const char* only = std::getenv("LUMORA_SEED");
   const int first = only ? std::atoi(only) : 1;
-  const int last = only ? first : kSeeds;
+  const int last = only ? first : SeedCount();
   int failures = 0, units = 0, repairedRuns = 0;
   for (int seed = first; seed <= last && failures < 5; ++seed) {
     std::mt19937 rng(static_cast<uint32_t>(seed));
