@@ -85,9 +85,16 @@ class Repair {
     AppendF(result_.trace, kTryHeader, strategy.c_str());
     std::u16string log = std::move(prefix);
     bool ok = false;
-    const std::u16string error = RunGuarded([&] { ok = ReplaceUnitText(hwp_, target, replacement, log); }, kTryGuard);
-    if (!error.empty()) AppendF(log, kTryException, error.c_str());
-    if (ok) ok = ShowsPlan(unit, log);
+    const std::u16string error = RunGuarded(
+        [&] {
+          ok = ReplaceUnitText(hwp_, target, replacement, log);
+          if (ok) ok = ShowsPlan(unit, log);
+        },
+        kTryGuard);
+    if (!error.empty()) {
+      ok = false;
+      AppendF(log, kTryException, error.c_str());
+    }
     result_.trace += log;
     if (ok) {
       result_.ok = true;

@@ -119,6 +119,10 @@ class FaultyHost : public RefCountedDispatch {
   explicit FaultyHost(DispatchPtr inner) : inner_(std::move(inner)) {}
   bool throwOnEditMode = false;
   bool refuseEdits = false;
+  // Root paragraph whose selections may not reach its end, nor be found (-1: none);
+  // `paragraphEnd` is where it ends.
+  int32_t shortSelectionsIn = -1;
+  int32_t paragraphEnd = 0;
 
   HResult GetIdOfName(std::u16string_view name, DispId* id) override { return inner_->GetIdOfName(name, id); }
   HResult Invoke(DispId id, InvokeKind kind, std::span<Variant> args, Variant* result) override {
@@ -127,10 +131,21 @@ class FaultyHost : public RefCountedDispatch {
       if (result) *result = Variant{};
       return kSOk;
     }
+    if (shortSelectionsIn >= 0 && RefusedSelection(id, args)) {
+      if (result) *result = id == hwp_dispid::kSelectText ? Variant::Bool(false) : Variant{};
+      return kSOk;
+    }
     return inner_->Invoke(id, kind, args, result);
   }
 
  private:
+  bool RefusedSelection(DispId id, std::span<Variant> args) const {
+    if (id == hwp_dispid::kSelectText && args.size() == 4)
+      return args[0].number == shortSelectionsIn && args[2].number == shortSelectionsIn &&
+             args[3].number >= paragraphEnd;
+    return id == hwp_dispid::kCreateAction && !args.empty() && args[0].text.find(u"Find") != std::u16string::npos;
+  }
+
   DispatchPtr inner_;
 };
 
@@ -333,6 +348,42 @@ TEST_F(PlainApplyTest, ASpaceTheHostSwallowedAndWillNotRepairIsCollapsedAtTheReb
   EXPECT_EQ(UnitText(2, u"Pass3LiveUnitGapCollapse"), u"leading_link_spaces_dropped");
   EXPECT_EQ(UnitValue(2, u"Pass3LiveUnitGapCollapseStart"), RegDword(10));
   EXPECT_EQ(run.units[0].binding.strategy, u"line_text");
+}
+
+TEST_F(PlainApplyTest, TheHeadBeforeATrailingLinkIsReplacedWhenTheWholeUnitCannotBe) {
+  // Line 9 may only be selected short of its paragraph's end (and never found), so
+  // only the head before its closing link can be written; the space before the link
+  // does not survive the replacement, and the rebind collapses it.
+  dochost::Document doc = dochost::MakeDocument({u"p1", u"p2", u"p3", u"p4", u"p5", u"p6", u"p7", u"p8",
+                                                 u"Alter Kopf die Doku"});
+  Load(doc);
+  RefPtr<FaultyHost> faulty = MakeRef<FaultyHost>(object_);
+  faulty->shortSelectionsIn = 8;
+  faulty->paragraphEnd = 19;
+  CHwpObject hwp(faulty.get());
+  RichRun run(hwp, 0);
+  run.units = lumora_test::PlanDocument(hwp_, [](const LineUnit& u) {
+    UnitPlan plan;
+    plan.finalVisibleText = u.line == 9 ? u"Neuer Kopf die Doku" : u.text + u" neu";
+    if (u.line == 9) plan.semanticSpans = {SemanticSpan{11, 19, kSemanticLink, kLinkCommand}};
+    return plan;
+  });
+  const PlainApplyOutcome out = RunPlainApply(run);
+  ASSERT_TRUE(out.applyResult.Ok());
+  EXPECT_EQ(run.appliedLineCount, 8);
+  EXPECT_EQ(Para(0, 8), u"Neuer Kopfdie Doku");
+  const std::u16string trace = UnitText(9, u"PlainApplyRepairTrace.000");
+  EXPECT_EQ(UnitText(9, u"PlainApplyRepairTracePreview"), trace.substr(0, 512));
+  EXPECT_NE(trace.find(u"=== head_before_link_find ===\r\nReplaceUnitText: unit text=\"Alter Kopf\""),
+            std::u16string::npos) << Utf16ToUtf8(trace);
+  EXPECT_EQ(UnitValue(9, u"PlainApplyRepairTryCount"), RegDword(3));  // whole, head, head without span
+  EXPECT_EQ(UnitValue(9, u"PlainApplyRepairOk"), RegDword(0));
+  EXPECT_EQ(UnitText(9, u"PlainApplyRepairUnitAnchor"), u"(0,8,0..19)");
+  const LiveBinding& b = run.units[8].binding;
+  EXPECT_EQ(b.strategy, u"line_text_trailing_link_gap_collapse");
+  EXPECT_EQ(b.LiveOffset(11), 10);  // the link now starts right after "Kopf"
+  EXPECT_EQ(UnitText(9, u"Pass3LiveUnitGapCollapse"), u"trailing_link_spaces_dropped");
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(run.units[i].binding.strategy, u"line_text");
 }
 
 TEST_F(PlainApplyTest, AUnitFoundNowhereIsLeftUnboundWithItsWarning) {

@@ -40,7 +40,7 @@ struct RebindCase {
   std::vector<std::tuple<std::u16string, int, int32_t>> expected;
 };
 
-class RebindTest : public testing::Test {
+class RichRebindTest : public testing::Test {
  protected:
   lumora_test::ScopedRegistry registry_;
   dochost::DocumentHost host_;
@@ -48,7 +48,7 @@ class RebindTest : public testing::Test {
   CHwpObject hwp_{object_.get()};
 };
 
-TEST_F(RebindTest, EachUnitFindsTheLiveTextItsPlanWrote) {
+TEST_F(RichRebindTest, EachUnitFindsTheLiveTextItsPlanWrote) {
   const RebindCase cases[] = {
       {"own line", {Planned(1, 0, u"Hello world")}, {Live(1, 0, u"Hello world")}, {{u"line_text", 1, 0}}},
       {"own line, no-break space", {Planned(1, 0, u"a b")}, {Live(1, 0, u"a\u00A0b")}, {{u"line_text", 1, 0}}},
@@ -100,7 +100,7 @@ TEST_F(RebindTest, EachUnitFindsTheLiveTextItsPlanWrote) {
   }
 }
 
-TEST_F(RebindTest, PlanOffsetsMapOntoTheLiveTextAcrossTheDroppedGap) {
+TEST_F(RichRebindTest, PlanOffsetsMapOntoTheLiveTextAcrossTheDroppedGap) {
   struct GapCase {
     const char* name;
     RichUnit plan;
