@@ -56,7 +56,12 @@ std::string Own(pugi::xml_node p) {
   return out.str();
 }
 
-std::string Show(std::u16string_view text) { return "\"" + Utf16ToUtf8(text) + "\""; }
+std::string Show(std::u16string_view text) {
+  std::string quoted(1, '"');
+  quoted += Utf16ToUtf8(text);
+  quoted += '"';
+  return quoted;
+}
 
 }  // namespace
 
