@@ -8,6 +8,8 @@
 
 #include "diag/run_trace.h"
 #include "hwp/hwp_object.h"
+#include "markup/doc_cache.h"
+#include "pipeline/line/boundary_trim.h"
 #include "pipeline/line/run_progress.h"
 #include "pipeline/rich/rich_unit.h"
 #include "settings/redaction.h"
@@ -29,6 +31,12 @@ struct RichRun {
   // Selection classification (the units are already filtered to the range).
   bool selectionMode = false;
   bool multiCellSelection = false;
+  // Selection runs: the unselected beginning of the first line and end of the last.
+  BoundaryTrim boundaryTrim;
+
+  // LM3: the whole document parsed once; the driver builds it before the
+  // snapshots, which are slices of it.
+  Lm3DocCache docCache;
 
   // The run's units in document order; each stage fills its own fields.
   std::vector<RichUnit> units;
