@@ -112,6 +112,13 @@ void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expect
   builder.Finish(expected, out, trimEnds);
 }
 
+void WalkHwpmlChildren(pugi::xml_node parent, std::u16string_view expected, HwpmlParseResult& out, bool trimEnds) {
+  HwpmlInlineBuilder builder(kDomTextReserve);
+  BuilderWalker walker(builder);
+  parent.traverse(walker);
+  builder.Finish(expected, out, trimEnds);
+}
+
 bool ParseHwpmlFragmentDom(std::u16string_view raw, std::u16string_view expected, HwpmlParseResult& out,
                            std::u16string* warning, const HwpmlParseContext* context) {
   const Lm3DocCache* cache = context ? context->docCache : nullptr;

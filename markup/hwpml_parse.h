@@ -8,7 +8,10 @@
 #include "markup/hwpml_model.h"
 #include "markup/utf_fast.h"
 
-namespace pugi { class xml_document; }
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
 class Lm3DocCache;
 
 // What a parse may use from the run: the document cache of an LM3 run and the
@@ -26,6 +29,9 @@ bool LoadHwpmlDocument(std::u16string_view raw, Utf8Buffer& buffer, pugi::xml_do
 // keeps the white space at the ends (`trimEnds` false): a unit may begin or end
 // with a no-break space that the host shows.
 void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out,
+                       bool trimEnds = true);
+// The same walk over the children of one element (a nested paragraph list).
+void WalkHwpmlChildren(pugi::xml_node parent, std::u16string_view expected, HwpmlParseResult& out,
                        bool trimEnds = true);
 
 // The DOM engine. With a ready cache and a raw text that is empty or the cached
