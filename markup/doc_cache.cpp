@@ -7,6 +7,7 @@
 #include "markup/charpr_reader.h"
 #include "markup/hwpml_parse.h"
 #include "markup/hwpml_runs.h"
+#include "markup/nested_lists.h"
 
 namespace {
 
@@ -48,52 +49,6 @@ std::vector<Run> Overlapping(const std::vector<Run>& runs, const RunStartIndex& 
   out.reserve(hits.size());
   for (size_t i : hits) out.push_back(runs[i]);
   return out;
-}
-
-bool IsParagraphList(const char* name) {
-  static constexpr char kList[] = "paralist";
-  size_t i = 0;
-  for (; name[i] && kList[i]; ++i)
-    if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] + 32 : name[i]) != kList[i]) return false;
-  return !name[i] && !kList[i];
-}
-
-// The nested paragraph lists (table cells, text boxes) in document order; a list
-// inside a list comes after its outer one.
-class ParagraphListFinder : public pugi::xml_tree_walker {
- public:
-  bool for_each(pugi::xml_node& node) override {
-    if (node.type() == pugi::node_element && IsParagraphList(node.name())) lists.push_back(node);
-    return true;
-  }
-  std::vector<pugi::xml_node> lists;
-};
-
-template <typename Run>
-void AppendShifted(std::vector<Run>& to, std::vector<Run>& from, int offset) {
-  for (Run& run : from) {
-    run.start += offset;
-    run.end += offset;
-    to.push_back(std::move(run));
-  }
-}
-
-// The walk renders only the text flow: text in a nested list belongs to its own
-// paragraphs, not to the one holding the table or box. Each nested list is walked
-// on its own and appended after the flow, so that its units can be sliced too.
-void AppendNestedLists(const pugi::xml_document& doc, HwpmlParseResult& parse) {
-  ParagraphListFinder finder;
-  doc.root().traverse(finder);
-  for (pugi::xml_node list : finder.lists) {
-    HwpmlParseResult nested;
-    WalkHwpmlChildren(list, std::u16string_view(), nested, false);
-    const int offset = static_cast<int>(parse.visibleText.size());
-    parse.visibleText += nested.visibleText;
-    AppendShifted(parse.runRefs, nested.runRefs, offset);
-    AppendShifted(parse.markpenRuns, nested.markpenRuns, offset);
-    AppendShifted(parse.hyperlinkRuns, nested.hyperlinkRuns, offset);
-    if (parse.warning.empty()) parse.warning = nested.warning;
-  }
 }
 
 }  // namespace
@@ -162,8 +117,7 @@ bool Lm3DocCache::Build(const HwpmlDocumentExporter& exporter, std::u16string& w
 
   // Untrimmed, so that a unit at the document's start or end that begins or ends
   // with a no-break space is still found; offsets are relative to each hit anyway.
-  WalkHwpmlDocument(*document_, std::u16string_view(), parse_, false);
-  AppendNestedLists(*document_, parse_);
+  WalkDocumentWithNestedLists(*document_, parse_);
   inlineParseOk_ = parse_.parseOk;
   inlineWarning_ = parse_.warning;
   if (!inlineParseOk_) {

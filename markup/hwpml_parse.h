@@ -2,6 +2,7 @@
 // into an HwpmlParseResult, with either engine.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expect
 // The same walk over the children of one element (a nested paragraph list).
 void WalkHwpmlChildren(pugi::xml_node parent, std::u16string_view expected, HwpmlParseResult& out,
                        bool trimEnds = true);
+// Called for every element as it closes, with the length of the visible text then.
+using HwpmlElementClosed = std::function<void(const pugi::xml_node& element, size_t visibleLength)>;
+// The untrimmed document walk, telling `closed` where each element ends.
+void WalkHwpmlDocumentUntrimmed(const pugi::xml_document& doc, HwpmlParseResult& out,
+                                const HwpmlElementClosed& closed);
 
 // The DOM engine. With a ready cache and a raw text that is empty or the cached
 // document text, the cached DOM is walked instead of parsing again.

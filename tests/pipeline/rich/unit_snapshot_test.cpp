@@ -177,16 +177,8 @@ TEST_P(SnapshotStages, TheTraceRecordsEveryUnitAndTheRunCounters) {
   EXPECT_EQ(trace.RunNumber(mode, u"HwpmlExportOkCount"), units);
   EXPECT_EQ(trace.RunNumber(mode, u"HwpmlParseOkCount"), units);
   EXPECT_EQ(trace.RunNumber(mode, u"HwpmlTextMismatchCount"), 0u);
-  // The cache lists nested lists (table cells) after the text flow: the first
-  // root unit after a table is found by a restart, which is a warning only.
-  uint32_t restarts = 0;
-  for (size_t i = 1; i < stages.run->units.size(); ++i) {
-    const bool afterTable = stages.run->units[i - 1].unit.list != 0 && stages.run->units[i].unit.list == 0;
-    const bool restarted = mode == kTranslateModeVela && afterTable;
-    EXPECT_EQ(stages.run->units[i].snapshot.warning, restarted ? u"lm3_doc_search_restarted" : u"");
-    restarts += restarted ? 1 : 0;
-  }
-  EXPECT_EQ(trace.RunNumber(mode, u"HwpmlWarningCount"), restarts);
+  for (const RichUnit& unit : stages.run->units) EXPECT_EQ(unit.snapshot.warning, u"");
+  EXPECT_EQ(trace.RunNumber(mode, u"HwpmlWarningCount"), 0u) << "table cells are found in collection order";
   EXPECT_EQ(trace.RunNumber(mode, u"HwpmlMixedRunCount"), mixed);
   EXPECT_EQ(trace.RunText(mode, u"Stage"), u"ParseCharPrDefs");
   EXPECT_GT(trace.RunNumber(mode, u"HwpmlNeededCharPrIdCount").value_or(0), 3u);
