@@ -20,6 +20,8 @@ struct Quirks {
   uint32_t callDelayMicros = 0;              // every automation call sleeps this long
   int32_t setPosStrayPercent = 0;            // SetPos inside a paragraph lands in a neighbour this often
   bool strikeOutNamesThrow = false;          // StrikeOutTypeValue raises a dispatch exception but for "None"
+  int32_t insertNbspPercent = 0;             // an inserted space becomes a no-break space glyph this often
+  bool dropSpaceAfterLink = false;           // inserted text loses its spaces next to a hyperlink's marks
 };
 
 }  // namespace dochost

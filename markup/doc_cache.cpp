@@ -7,6 +7,7 @@
 #include "markup/charpr_reader.h"
 #include "markup/hwpml_parse.h"
 #include "markup/hwpml_runs.h"
+#include "markup/nested_lists.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ bool Lm3DocCache::Build(const HwpmlDocumentExporter& exporter, std::u16string& w
 
   // Untrimmed, so that a unit at the document's start or end that begins or ends
   // with a no-break space is still found; offsets are relative to each hit anyway.
-  WalkHwpmlDocument(*document_, std::u16string_view(), parse_, false);
+  WalkDocumentWithNestedLists(*document_, parse_);
   inlineParseOk_ = parse_.parseOk;
   inlineWarning_ = parse_.warning;
   if (!inlineParseOk_) {

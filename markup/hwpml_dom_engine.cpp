@@ -74,7 +74,8 @@ namespace {
 // walk next reaches its depth or above.
 class BuilderWalker : public pugi::xml_tree_walker {
  public:
-  explicit BuilderWalker(HwpmlInlineBuilder& builder) : builder_(builder) {}
+  explicit BuilderWalker(HwpmlInlineBuilder& builder, const HwpmlElementClosed* closed = nullptr)
+      : builder_(builder), closed_(closed) {}
   bool for_each(pugi::xml_node& node) override {
     CloseTo(static_cast<size_t>(depth()));
     const pugi::xml_node_type type = node.type();
@@ -82,6 +83,7 @@ class BuilderWalker : public pugi::xml_tree_walker {
       attributes_.Reset(node);
       builder_.StartElement(node.name(), attributes_);
       ++open_;
+      if (closed_) elements_.push_back(node);
     } else if ((type == pugi::node_pcdata || type == pugi::node_cdata) && builder_.AcceptsText()) {
       builder_.Text(node.value());
     }
@@ -94,9 +96,16 @@ class BuilderWalker : public pugi::xml_tree_walker {
 
  private:
   void CloseTo(size_t depth) {
-    for (; open_ > depth; --open_) builder_.EndElement();
+    for (; open_ > depth; --open_) {
+      builder_.EndElement();
+      if (!closed_) continue;
+      (*closed_)(elements_.back(), builder_.VisibleLength());
+      elements_.pop_back();
+    }
   }
   HwpmlInlineBuilder& builder_;
+  const HwpmlElementClosed* closed_;
+  std::vector<pugi::xml_node> elements_;  // the open elements, when closes are reported
   DomAttributes attributes_;
   size_t open_ = 0;
 };
@@ -109,6 +118,21 @@ void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expect
   // The library's walk is iterative, so deep nesting cannot exhaust the stack.
   BuilderWalker walker(builder);
   doc.root().traverse(walker);
+  builder.Finish(expected, out, trimEnds);
+}
+
+void WalkHwpmlDocumentUntrimmed(const pugi::xml_document& doc, HwpmlParseResult& out,
+                                const HwpmlElementClosed& closed) {
+  HwpmlInlineBuilder builder(kDomTextReserve);
+  BuilderWalker walker(builder, &closed);
+  doc.root().traverse(walker);
+  builder.Finish(std::u16string_view(), out, false);
+}
+
+void WalkHwpmlChildren(pugi::xml_node parent, std::u16string_view expected, HwpmlParseResult& out, bool trimEnds) {
+  HwpmlInlineBuilder builder(kDomTextReserve);
+  BuilderWalker walker(builder);
+  parent.traverse(walker);
   builder.Finish(expected, out, trimEnds);
 }
 

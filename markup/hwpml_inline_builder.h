@@ -39,6 +39,8 @@ class HwpmlInlineBuilder {
   void Text(std::string_view utf8);
   // The innermost open element closes.
   void EndElement();
+  // Length of the visible text built so far.
+  size_t VisibleLength() const { return result_.visibleText.size(); }
   // Applies the finishing steps against the expected text and moves the result out.
   void Finish(std::u16string_view expected, HwpmlParseResult& out, bool trimEnds = true);
 

@@ -2,13 +2,17 @@
 // into an HwpmlParseResult, with either engine.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "markup/hwpml_model.h"
 #include "markup/utf_fast.h"
 
-namespace pugi { class xml_document; }
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
 class Lm3DocCache;
 
 // What a parse may use from the run: the document cache of an LM3 run and the
@@ -27,6 +31,14 @@ bool LoadHwpmlDocument(std::u16string_view raw, Utf8Buffer& buffer, pugi::xml_do
 // with a no-break space that the host shows.
 void WalkHwpmlDocument(const pugi::xml_document& doc, std::u16string_view expected, HwpmlParseResult& out,
                        bool trimEnds = true);
+// The same walk over the children of one element (a nested paragraph list).
+void WalkHwpmlChildren(pugi::xml_node parent, std::u16string_view expected, HwpmlParseResult& out,
+                       bool trimEnds = true);
+// Called for every element as it closes, with the length of the visible text then.
+using HwpmlElementClosed = std::function<void(const pugi::xml_node& element, size_t visibleLength)>;
+// The untrimmed document walk, telling `closed` where each element ends.
+void WalkHwpmlDocumentUntrimmed(const pugi::xml_document& doc, HwpmlParseResult& out,
+                                const HwpmlElementClosed& closed);
 
 // The DOM engine. With a ready cache and a raw text that is empty or the cached
 // document text, the cached DOM is walked instead of parsing again.

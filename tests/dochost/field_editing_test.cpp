@@ -106,6 +106,7 @@ struct EditCase {
   std::u16string typed;   // empty: delete the selection
   std::u16string after;   // with the caret after the edit
   bool marksOccupy = false;
+  bool dropSpaces = false;  // the host swallows typed spaces next to links
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -120,6 +121,7 @@ TEST_P(FieldEditTable, MarksAndTextEndWhereAWordProcessorPutsThem) {
   host.SetDocument(std::move(in.doc));
   Quirks q;
   q.marksOccupyPosition = c.marksOccupy;
+  q.dropSpaceAfterLink = c.dropSpaces;
   host.SetQuirks(q);
   DispatchPtr hwp = host.HwpObject();
   SelectOrPlace(hwp.get(), in.carets);
@@ -200,6 +202,39 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"insert_after_end", u"Visit {our website}| for.", u"NEW", u"Visit {our website}NEW| for.", true},
         EditCase{"pen_exact", u"a |[b]| c", u"NEW", u"a NEW| c", true}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// A host that swallows typed spaces where they meet a link, and keeps a link
+// whose text a replacement starts with over as many new characters.
+INSTANTIATE_TEST_SUITE_P(
+    SpacesDroppedAtLinks, FieldEditTable,
+    testing::Values(
+        EditCase{"typed_after_link_end", u"{Visit}| our", u"  now", u"{Visit}now| our", false, true},
+        EditCase{"typed_before_link_begin", u"Visit |{our}", u"new  ", u"Visit new|{our}", false, true},
+        EditCase{"no_break_space_stays", u"{Visit}| our", u"\u00A0now", u"{Visit}\u00A0now| our", false, true},
+        EditCase{"replaced_link_kept", u"|{Click} here|", u"Klick hier", u"{Klick}hier|", false, true},
+        EditCase{"replaced_link_kept_marks", u"|{Click} here|", u"Klick hier", u"{Klick}hier|", true, true},
+        EditCase{"replacement_no_longer_than_link", u"|{Click} here|", u"Klick", u"Klick|", false, true},
+        EditCase{"replaced_text_before_link", u"|Go {there}|", u"Geh dort", u"Geh dort|", false, true}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST(SpaceQuirks, TypedSpacesBecomeNoBreakSpaceGlyphs) {
+  DocumentHost host;
+  host.SetDocument(MakeDocument({u"x"}));
+  Quirks q;
+  q.insertNbspPercent = 100;
+  host.SetQuirks(q);
+  DispatchPtr hwp = host.HwpObject();
+  Call(hwp.get(), u"SetPos", {I4(0), I4(0), I4(1)});
+  ASSERT_TRUE(IsTrue(RunActionInsert(hwp.get(), u"a b")));
+  EXPECT_EQ(Render(host.Doc()), u"xa\u00A0b");
+  size_t glyphs = 0;
+  for (const Item& it : host.Doc().lists[0].paras[0].items) glyphs += it.kind == ItemKind::Glyph && it.tag == "NBSPACE";
+  EXPECT_EQ(glyphs, 1u);
+  EXPECT_NE(host.SaveXml().find("<NBSPACE"), std::string::npos);
+  DocumentHost again;
+  ASSERT_TRUE(again.LoadXml(host.SaveXml()));
+  EXPECT_EQ(Render(again.Doc()), Render(host.Doc()));
+}
 
 // A selection over a paragraph break: pairs it holds whole go, wherever they sit;
 // a field cut by either end keeps its marks in the joined paragraph.

@@ -25,6 +25,17 @@
 
 namespace {
 
+// A bound place: plan offsets shifted by `offset`, with a dropped gap.
+LiveBinding Binding(int32_t offset, int32_t gapStart, int32_t gapCount) {
+  LiveBinding binding;
+  binding.bound = true;
+  binding.offset = offset;
+  binding.gapStart = gapStart;
+  binding.gapCount = gapCount;
+  return binding;
+}
+
+
 using lumora_test::HostDoc;
 
 constexpr uint32_t kBlack = 0x000000, kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF, kGrey = 0xC0C0C0;
@@ -334,7 +345,8 @@ TEST_P(UnitFormatHost, PlanOffsetsFollowTheBindingOffsetAndTheCollapsedGap) {
   doc.host.Edited();
   const LineMap map = BuildLineMap(doc.hwp);
   ASSERT_EQ(map.units.size(), 1u);
-  run.units[0].binding = LiveBinding{.bound = true, .strategy = u"line_substring_link_gap_collapse", .offset = 7, .gapStart = 4, .gapCount = 1};
+  run.units[0].binding = Binding(7, 4, 1);
+  run.units[0].binding.strategy = u"line_substring_link_gap_collapse";
   EXPECT_TRUE(FormatUnit(run, 0, map.units[0]));
   const std::vector<CharLook> seen = ReadBack(doc, 0);
   ASSERT_EQ(seen.size(), 7 + live.size());
@@ -350,14 +362,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, UnitFormatHost, testing::Values(0, 1),
                          [](const testing::TestParamInfo<int>& info) { return info.param ? "LM3" : "LM2"; });
 
 TEST(UnitFormatRules, LiveOffsetsShiftAndCollapse) {
-  const LiveBinding plain{}, shifted{.offset = 3}, gap{.gapStart = 5, .gapCount = 2};
+  const LiveBinding plain{}, shifted = Binding(3, -1, 0), gap = Binding(0, 5, 2);
   EXPECT_EQ(plain.LiveOffset(4), 4);
   EXPECT_EQ(shifted.LiveOffset(0), 3);
   EXPECT_EQ(gap.LiveOffset(5), 5) << "the gap's own start";
   EXPECT_EQ(gap.LiveOffset(6), 5) << "inside the gap";
   EXPECT_EQ(gap.LiveOffset(7), 5) << "right after the gap";
   EXPECT_EQ(gap.LiveOffset(9), 7);
-  EXPECT_EQ(LiveBinding{.offset = 10, .gapStart = 5, .gapCount = 2}.LiveOffset(9), 17);
+  EXPECT_EQ(Binding(10, 5, 2).LiveOffset(9), 17);
 }
 
 TEST(UnitFormatRules, WhichStyleSpansAreSkipped) {
