@@ -4,6 +4,9 @@
 // for the dialogs, open them through the UI seam.
 #include "addin/action_handlers.h"
 
+#include "addin/rich_action_handlers.h"
+#include "pipeline/rich/rich_driver.h"
+
 #include "fontscale/font_scaling_action.h"
 #include "addin/runtime_stamp.h"
 #include "hwp/hwp_object.h"
@@ -12,8 +15,8 @@
 
 int OnUserActionNoOp(CHwpObject&) { return 1; }
 
-int OnUserActionTranslate2(CHwpObject&) { return 1; }
-int OnUserActionVelaTranslate(CHwpObject&) { return 1; }
+int OnUserActionTranslate2(CHwpObject& hwp) { return RunTranslate2Action(hwp, OnUserActionTranslate23Core); }
+int OnUserActionVelaTranslate(CHwpObject& hwp) { return RunVelaTranslateAction(hwp, OnUserActionTranslate23Core); }
 int OnUserActionFontSizeUp(CHwpObject& hwp) { return FontSizeUp(hwp); }
 int OnUserActionFontSizeDown(CHwpObject& hwp) { return FontSizeDown(hwp); }
 

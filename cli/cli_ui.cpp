@@ -1,6 +1,7 @@
 #include "cli/cli_ui.h"
 
 #include "cli/tool_hints.h"
+#include "pipeline/line/untranslated_notice.h"
 
 class WatchedProgressDialog : public ProgressDialog {
  public:
@@ -33,6 +34,10 @@ WatchedUi::WatchedUi(std::unique_ptr<UserInterface> inner) : inner_(std::move(in
 
 MessageAnswer WatchedUi::ShowMessage(std::u16string_view title, std::u16string_view text, MessageIcon icon,
                                      MessageButtons buttons) {
+  if (icon == MessageIcon::Information && IsUntranslatedNotice(text)) {
+    noticeShown_ = true;  // the run did its work; the notice goes to stderr like any message
+    return inner_->ShowMessage(title, text, icon, buttons);
+  }
   const MessageAnswer answer = inner_->ShowMessage(title, AddToolHints(text), icon, buttons);
   if (buttons != MessageButtons::Ok) {
     // A question counts only when it was declined: the run does not go on.
@@ -46,4 +51,24 @@ MessageAnswer WatchedUi::ShowMessage(std::u16string_view title, std::u16string_v
 
 std::unique_ptr<ProgressDialog> WatchedUi::NewProgressDialog() {
   return std::make_unique<WatchedProgressDialog>(*this, inner_->NewProgressDialog());
+}
+
+bool WatchedUi::RunSettingsDialog(OpenAISettings& settings) {
+  signInRequested_ = true;
+  signedIn_ = inner_->RunSettingsDialog(settings);
+  return signedIn_;
+}
+
+bool WatchedUi::RunTargetLanguageDialog(std::u16string& language) {
+  if (languageAnswer_.given) {
+    language = *languageAnswer_.given;
+    return true;
+  }
+  if (!languageAnswer_.canAsk) {
+    if (languageAnswer_.onKeptStored) languageAnswer_.onKeptStored(language);
+    return true;
+  }
+  const bool chosen = inner_->RunTargetLanguageDialog(language);
+  if (!chosen) languageDeclined_ = true;
+  return chosen;
 }

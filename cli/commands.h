@@ -8,6 +8,8 @@
 using CommandArgs = std::span<const std::string>;
 
 int RunTranslateCommand(CommandArgs args);
+int RunTranslate2Command(CommandArgs args);
+int RunVelaTranslateCommand(CommandArgs args);
 int RunLinesCommand(CommandArgs args);
 int RunFontSizeCommand(CommandArgs args);
 int RunLoginCommand(CommandArgs args);

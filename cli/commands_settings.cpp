@@ -70,22 +70,24 @@ constexpr char kActionsHelp[] =
 
 // What each table entry does, in table order.
 constexpr const char* kActionNames[kUserActionCount] = {
-    "no-op",
-    "register toolbar and command bar",
-    "Translate (Lumora)",
-    "Translate (Lumora)",
-    "Translate2 (Lumora) - not available yet",
-    "Translate2 (Lumora) - not available yet",
-    "Vela Translate - not available yet",
-    "Vela Translate - not available yet",
-    "Font Size Up",
-    "Font Size Up",
-    "Font Size Down",
-    "Font Size Down",
-    "Lumora Settings - use 'lumora config'",
-    "Lumora Settings - use 'lumora config'",
-    "Translation Prompt - use 'lumora prompt'",
-    "Translation Prompt - use 'lumora prompt'",
+    "no-op: the word processor's probe; does nothing",
+    "register: adds the Lumora toolbar and command-bar buttons to the word processor",
+    "Translate (Lumora): the document or selection translated line by line (lumora translate)",
+    "Translate (Lumora): the document or selection translated line by line (lumora translate)",
+    "Translate2 (Lumora): translated keeping bold, colours, links, scripts and marker pens (lumora translate2)",
+    "Translate2 (Lumora): translated keeping bold, colours, links, scripts and marker pens (lumora translate2)",
+    "Vela Translate: target language confirmed once per document, then translated keeping the formatting "
+    "(lumora vela-translate)",
+    "Vela Translate: target language confirmed once per document, then translated keeping the formatting "
+    "(lumora vela-translate)",
+    "Font Size Up: every character size one step larger (lumora font-size up)",
+    "Font Size Up: every character size one step larger (lumora font-size up)",
+    "Font Size Down: every character size one step smaller (lumora font-size down)",
+    "Font Size Down: every character size one step smaller (lumora font-size down)",
+    "Lumora Settings: account sign-in, target language and service (lumora login, lumora config)",
+    "Lumora Settings: account sign-in, target language and service (lumora login, lumora config)",
+    "Translation Prompt: the instruction added to every translation (lumora prompt)",
+    "Translation Prompt: the instruction added to every translation (lumora prompt)",
 };
 
 std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text); }

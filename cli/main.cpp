@@ -17,6 +17,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"translate", "translate a document or a selection (\"Translate (Lumora)\")", RunTranslateCommand},
+    {"translate2", "translate keeping the formatting (\"Translate2 (Lumora)\")", RunTranslate2Command},
+    {"vela-translate", "confirm the target language, then translate2 (\"Vela Translate\")",
+     RunVelaTranslateCommand},
     {"lines", "print the document's numbered lines", RunLinesCommand},
     {"font-size", "every character size one step up or down", RunFontSizeCommand},
     {"login", "sign in to the translation service", RunLoginCommand},
@@ -32,7 +35,7 @@ constexpr Command kCommands[] = {
 // The list of commands, on stdout when asked for and on stderr after a usage error.
 int PrintOverview(std::FILE* to) {
   std::fprintf(to, "Usage: lumora COMMAND [ARGS...]\n\nCommands:\n");
-  for (const Command& c : kCommands) std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
+  for (const Command& c : kCommands) std::fprintf(to, "  %-14s %s\n", c.name, c.summary);
   std::fprintf(to,
       "\nRun 'lumora COMMAND --help' for the options of a command, 'lumora --version'\n"
       "for the version.\n"

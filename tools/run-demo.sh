@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo behind `make run`: starts the reference translation service on a free
 # loopback port, signs in to its demo account with the lumora tool, translates
-# samples/demo.hml and shows the lines before and after. Everything it writes
+# samples/demo.hml and shows the lines before and after, then translates
+# samples/formatted.hml keeping its formatting ("Translate2 (Lumora)") and shows
+# it before and after with the formatting as markup. Everything it writes
 # (settings, tokens, the result) stays under BUILD/demo; the service is stopped
 # on every exit path.
 #
@@ -13,8 +15,11 @@ BUILD_DIR=${1:-$ROOT/build/native}
 LUMORA=$BUILD_DIR/bin/lumora
 SERVICE=$ROOT/tools/reference-service/reference_service.py
 INPUT=$ROOT/samples/demo.hml
+FORMATTED=$ROOT/samples/formatted.hml
+SHOW_FORMATTING=$ROOT/tools/show-formatting.py
 DEMO_DIR=$BUILD_DIR/demo
 OUTPUT=$DEMO_DIR/demo.translated.hml
+FORMATTED_OUTPUT=$DEMO_DIR/formatted.translated.hml
 DEMO_EMAIL=user@example.com
 DEMO_PASSWORD=correct-horse-battery
 
@@ -55,3 +60,11 @@ for old, new in zip(before, after):
         print(f"  {old}\n    -> {new.split(': ', 1)[-1]}")
 PY
 echo "== result: ${OUTPUT#$ROOT/}"
+
+echo "== lumora translate2 samples/formatted.hml -o ${FORMATTED_OUTPUT#$ROOT/}"
+"$LUMORA" translate2 "$FORMATTED" -o "$FORMATTED_OUTPUT"
+echo "== before (**bold**, {#colour:...}, [link](target), ^{superscript})"
+python3 "$SHOW_FORMATTING" "$FORMATTED"
+echo "== after"
+python3 "$SHOW_FORMATTING" "$FORMATTED_OUTPUT"
+echo "== result: ${FORMATTED_OUTPUT#$ROOT/}"

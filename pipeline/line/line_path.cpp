@@ -13,6 +13,7 @@
 #include "pipeline/line/line_redaction.h"
 #include "pipeline/line/line_text.h"
 #include "pipeline/line/selection_lines.h"
+#include "pipeline/line/untranslated_notice.h"
 
 namespace {
 
@@ -67,11 +68,20 @@ bool PrepareUnits(LineRun& run, std::vector<LineUnit>& batchUnits) {
   return true;
 }
 
+// The batch's lines that its result has no translation for.
+void NoteUntranslated(LineRun& run, const LineTextMap& linesMap, const BatchWorkResult& result) {
+  for (const auto& [line, text] : linesMap)
+    if (result.updates.count(line) == 0) run.untranslatedLines.push_back(line);
+}
+
 // Merges the results in batch order; false when the run ends here.
-bool MergeResults(LineRun& run, const std::vector<BatchWorkResult>& results) {
-  for (const BatchWorkResult& result : results) {
+bool MergeResults(LineRun& run, const std::vector<BatchWorkResult>& results,
+                  const std::vector<LineTextMap>& linesMaps) {
+  for (size_t i = 0; i < results.size(); ++i) {
+    const BatchWorkResult& result = results[i];
     if (StopPressed(run)) return run.progress.Close(), false;
     if (result.failed) return FailRun(run, kTranslateErrorTitle, result.error), false;
+    if (i < linesMaps.size()) NoteUntranslated(run, linesMaps[i], result);
     if (!result.ok) {
       ++run.skipped;
       continue;
@@ -98,6 +108,7 @@ void Finish(LineRun& run, int lineCount) {
               run.skipped);
   else
     DebugLogF(kSummaryDocument, lineCount, updates, run.applied, run.bestEffort, run.skipped);
+  ShowUntranslatedNotice(kTranslateTitle, run.untranslatedLines, lineCount);
 }
 
 // The batches, their lines maps and the task context; false when the run ends here.
@@ -126,7 +137,7 @@ bool TranslateBatches(LineRun& run, const std::vector<LineUnit>& batchUnits) {
     run.stopped = true;
     return run.progress.Close(), false;
   }
-  return MergeResults(run, results);
+  return MergeResults(run, results, linesMaps);
 }
 
 }  // namespace
@@ -136,10 +147,14 @@ int EffectiveBatchSize(uint32_t configured) {
   return static_cast<int>(std::min<uint32_t>(configured, ::kMaxBatchSize));
 }
 
+bool CollectLineMap(CHwpObject& hwp, LineMap& map, std::u16string& error) {
+  error = RunGuarded([&] { map = BuildLineMap(hwp); }, kCollectGuard);
+  return error.empty();
+}
+
 bool CollectDocument(LineRun& run, std::u16string& error) {
   LineMap map;
-  error = RunGuarded([&] { map = BuildLineMap(run.hwp); }, kCollectGuard);
-  if (!error.empty()) return false;
+  if (!CollectLineMap(run.hwp, map, error)) return false;
   run.documentText = std::move(map.text);
   run.units = std::move(map.units);
   return true;

@@ -58,6 +58,7 @@ struct LineRun {
   int applied = 0;
   int bestEffort = 0;
   int skipped = 0;
+  std::vector<int32_t> untranslatedLines;  // no translation after every attempt
 };
 
 // Closes the dialog, then shows an owner-less error box.

@@ -8,11 +8,11 @@
 #include "pipeline/line/line_path.h"
 #include "pipeline/line/line_run.h"
 #include "pipeline/line/line_text.h"
+#include "pipeline/line/rules_prompt.h"
 #include "pipeline/line/selection_analysis.h"
 #include "pipeline/line/snippet_path.h"
 #include "platform/env.h"
 #include "service/session.h"
-#include "settings/redaction_rules.h"
 
 namespace {
 
@@ -20,9 +20,6 @@ constexpr char16_t kEntered[] = u"[OpenAI] Entered OnUserActionTranslate";
 constexpr char16_t kEnteredProbe[] = u"[OpenAI] Entered OnUserActionTranslate (step/log probe)";
 constexpr char16_t kLoadingSettings[] = u"[OpenAI] Loading settings...";
 constexpr char16_t kSettingsLoaded[] = u"[OpenAI] Settings loaded.";
-constexpr char16_t kRulesTitle[] = u"Redaction Rules";
-constexpr char16_t kRulesResetQuestion[] =
-    u"%s\r\n\r\nChoose YES to reset redaction rules and continue.\r\nChoose NO to cancel translation.";
 constexpr char16_t kRulesCanceled[] = u"[OpenAI] Redaction settings load canceled translation.";
 constexpr char16_t kAuthMissing[] = u"[OpenAI] Authentication missing or invalid; translation aborted.";
 constexpr char16_t kAuthTitle[] = u"Lumora";
@@ -43,18 +40,8 @@ void LogEntry() {
   }
 }
 
-// The stored rules, or none after the user agreed to reset unreadable ones.
 bool LoadRulesForRun(LineRun& run) {
-  std::u16string reason;
-  if (LoadRedactionRules(run.rules, reason)) return true;
-  run.rules = RedactionRules{};
-  const MessageAnswer answer = ShowMessageBox(kRulesTitle, Format16(kRulesResetQuestion, reason.c_str()),
-                                              MessageIcon::Warning, MessageButtons::YesNo);
-  if (answer == MessageAnswer::Yes) {
-    std::u16string error;
-    if (ResetRedactionRules(error)) return true;
-    ShowMessageBox(kRulesTitle, error, MessageIcon::Error);
-  }
+  if (LoadRulesWithResetPrompt(run.rules)) return true;
   DebugLog(kRulesCanceled);
   return false;
 }

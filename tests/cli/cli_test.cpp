@@ -42,6 +42,15 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       {"translate", "a.hml", "--select", "x..2"},
       {"translate", "a.hml", "--select", "1..2", "--select-text", "a"},
       {"translate", "a.hml", "--action", "vela"},
+      {"translate2"},
+      {"translate2", "a.hml", "b.hml"},
+      {"translate2", "a.hml", "--select", "0..x"},
+      {"translate2", "a.hml", "--select", "1..2", "--select-text", "a"},
+      {"translate2", "a.hml", "--target-language", "French"},
+      {"vela-translate"},
+      {"vela-translate", "a.hml", "--target-language", "Klingon"},
+      {"vela-translate", "a.hml", "--target-language"},
+      {"vela-translate", "a.hml", "--select-text", "a", "--select", "1..2"},
       {"lines"},
       {"font-size", "sideways", "a.hml"},
       {"font-size", "up"},
@@ -67,7 +76,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 
 TEST_F(CliTest, EveryCommandAnswersHelp) {
   for (const char* command :
-       {"translate", "lines", "font-size", "login", "logout", "status", "config", "rules", "actions", "trace"}) {
+       {"translate", "translate2", "vela-translate", "lines", "font-size", "login", "logout", "status", "config",
+        "rules", "actions", "trace"}) {
     const CliResult r = cli.Run({command, "--help"});
     EXPECT_EQ(r.exitCode, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("Usage: lumora ") + command, 0), 0u) << command << "\n" << r.out;
@@ -223,6 +233,12 @@ TEST_F(CliTest, ActionsListsTheSixteenEntries) {
   EXPECT_NE(r.out.find(" 3  {64B5DAFA-F5E2-4035-9ACF-522946227C80}   64  Translate (Lumora)"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("10  {2C37E401-4B1D-4E12-8A45-6AE1C1A99CA1}  202  Font Size Down"), std::string::npos);
+  EXPECT_NE(r.out.find(" 4  {2E0C3F8A-06AB-4A73-8D5F-66EE94D63E5C}   64  Translate2 (Lumora): "), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("(lumora translate2)"), std::string::npos);
+  EXPECT_NE(r.out.find(" 6  {260D7A9E-794F-480E-BFD1-64C4FD36CDD2}   64  Vela Translate: "), std::string::npos);
+  EXPECT_NE(r.out.find("(lumora vela-translate)"), std::string::npos);
+  EXPECT_EQ(r.out.find("not available"), std::string::npos);
 }
 
 }  // namespace

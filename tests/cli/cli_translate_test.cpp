@@ -187,6 +187,10 @@ TEST_F(CliTranslateTest, LinesMissingOnEveryAttemptKeepTheirText) {
   expected[4] = SplitLines(kDemoLines)[4];
   EXPECT_EQ(SplitLines(OutputLines()), expected);
   EXPECT_EQ(RequestCount(u"/v1/translate/raw"), 3);
+  // Named on stderr, as the add-in's notice names it; the run still succeeds.
+  EXPECT_NE(r.err.find("Translate (Lumora): Translation finished, but 1 of "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("lines was left unchanged"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Untranslated lines: 4\n"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTranslateTest, SignedOutRunEndsWithTheMessageAndWritesNothing) {

@@ -68,7 +68,7 @@ MessageAnswer ScriptedUi::ShowMessage(std::u16string_view title, std::u16string_
   } else if (buttons == MessageButtons::OkCancel) {
     answer = MessageAnswer::Cancel;
   }
-  messages.push_back({std::u16string(title), std::u16string(text), icon, buttons, answer});
+  messages.push_back({std::u16string(title), std::u16string(text), icon, buttons, answer, open_ != nullptr});
   return answer;
 }
 

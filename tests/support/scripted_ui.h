@@ -21,6 +21,7 @@ struct RecordedMessage {
   MessageIcon icon = MessageIcon::None;
   MessageButtons buttons = MessageButtons::Ok;
   MessageAnswer answer = MessageAnswer::Ok;
+  bool progressOpen = false;  // a progress dialog was open when it was shown
 };
 
 enum class ProgressEventKind { Create, Progress, Stop, Close };

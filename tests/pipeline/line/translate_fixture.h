@@ -17,6 +17,7 @@
 #include "dochost/document_host.h"
 #include "hwp/doc_scan.h"
 #include "pipeline/line/translate_action.h"
+#include "pipeline/line/untranslated_notice.h"
 #include "service/json.h"
 #include "settings/settings.h"
 #include "support/scripted_ui.h"
@@ -133,6 +134,17 @@ class TranslateFlowTest : public ReferenceServiceTest {
     for (const ProgressEvent& e : ui_.progress)
       if (e.status.starts_with(status)) return true;
     return false;
+  }
+
+  // The run ended with exactly one message: the notice of these untranslated lines,
+  // shown after the progress dialog closed.
+  void ExpectUntranslatedNotice(const std::vector<int32_t>& lines, int total) {
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    const RecordedMessage& m = ui_.messages[0];
+    EXPECT_EQ(m.title, u"Translate (Lumora)");
+    EXPECT_EQ(m.icon, MessageIcon::Information);
+    EXPECT_EQ(m.text, UntranslatedNoticeText(lines, total));
+    EXPECT_FALSE(m.progressOpen);
   }
 
   // The prompt of the index-th raw request (-1: the last).

@@ -102,7 +102,7 @@ TEST_F(TranslateFlowTest, MissingLinesOnEveryAttemptApplyTheBestPartialResult) {
                            u"translation.\r\nRe-translate the same Line-N entries now.\r\n"),
             std::u16string::npos);
   EXPECT_TRUE(Logged(u"lines=4 updates=3 applied=3 bestEffort=1 skipped=0"));
-  EXPECT_TRUE(ui_.messages.empty());
+  ExpectUntranslatedNotice({2}, 4);
 }
 
 TEST_F(TranslateFlowTest, TimeOutOnEveryAttemptSkipsTheBatch) {
@@ -116,7 +116,7 @@ TEST_F(TranslateFlowTest, TimeOutOnEveryAttemptSkipsTheBatch) {
                                                   Rot13(kFourLines[3])}));
   EXPECT_EQ(RequestCount(kRawPath), 4);
   EXPECT_TRUE(Logged(u"lines=4 updates=2 applied=2 bestEffort=0 skipped=1"));
-  EXPECT_TRUE(ui_.messages.empty());
+  ExpectUntranslatedNotice({1, 2}, 4);
 }
 
 TEST_F(TranslateFlowTest, NonTimeOutErrorInOneBatchAppliesNothing) {
