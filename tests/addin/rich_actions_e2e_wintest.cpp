@@ -90,6 +90,8 @@ bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
 // progress dialog during pass 1 (then the held requests go), and every other
 // dialog recorded and answered with OK, so that the target language dialog is
 // accepted and an error box shows up as a failure instead of hanging the test.
+constexpr wchar_t kLanguageQuestion[] = L"Target Translation Language";
+
 class Watcher {
  public:
   explicit Watcher(std::wstring shot) : shot_(std::move(shot)) {
@@ -165,7 +167,10 @@ class Watcher {
       if (dialogs_.empty() || dialogs_.back() != caption + L": " + body) dialogs_.push_back(caption + L": " + body);
     }
     PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
-    lumora_test::ReleaseGate(kMidRunGate);
+    // The language question comes before pass 1 and must leave its request held
+    // for the screenshot; any other dialog is an error box, and the held request
+    // goes so that the run can end.
+    if ((caption + body).find(kLanguageQuestion) == std::wstring::npos) lumora_test::ReleaseGate(kMidRunGate);
   }
 
   std::wstring shot_;
@@ -264,7 +269,7 @@ TEST_P(RichActionsEndToEnd, TranslatesKeepingTheFormattingAndLeavesItsTrace) {
   // answers OK); any other dialog is a failure.
   int languageQuestions = 0;
   for (const std::wstring& dialog : watcher.Dialogs()) {
-    if (dialog.find(L"Target Translation Language") != std::wstring::npos) ++languageQuestions;
+    if (dialog.find(kLanguageQuestion) != std::wstring::npos) ++languageQuestions;
     else ADD_FAILURE() << "dialog: " << Narrow(dialog);
   }
   EXPECT_EQ(languageQuestions, c.traceRoot == std::u16string_view(kLm3DebugKey) ? 1 : 0);
