@@ -62,7 +62,7 @@ bool ApplyStyleSpan(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_
 }
 
 bool ApplyScriptSpan(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_t end, int32_t kind,
-                     std::u16string& log) {
+                     std::u16string& log, const HtmlSpanStyle& keep) {
   if (end <= start) return true;
   // The unit's own text at the range lets the selection be verified, so that a range
   // whose positions moved is found again instead of scripting its neighbours.
@@ -74,5 +74,7 @@ bool ApplyScriptSpan(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32
     hwp.Run(kRunCancel);
     return true;
   }
-  return ApplyToSelection(hwp, HtmlSpanStyle{}, true, kind == kScriptSuper, kind == kScriptSub, true, log);
+  HtmlSpanStyle flags;
+  flags.bold = keep.bold, flags.italic = keep.italic, flags.underline = keep.underline, flags.strike = keep.strike;
+  return ApplyToSelection(hwp, flags, true, kind == kScriptSuper, kind == kScriptSub, true, log);
 }

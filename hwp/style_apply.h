@@ -20,7 +20,9 @@ bool ApplyStyleToWholeUnit(CHwpObject& hwp, const LineUnit& unit, const HtmlSpan
 // An empty range is nothing to do.
 bool ApplyStyleSpan(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_t end, std::u16string_view spanText,
                     const HtmlSpanStyle& request, bool allowMarkPen, std::u16string& log);
-// Puts superscript (kind 0) or subscript (kind 1) on [start, end), the other
-// attributes off; another kind changes nothing.
+// Puts superscript (kind 0) or subscript (kind 1) on [start, end); another kind
+// changes nothing. The host's char shape sets every flag at once, so the bold,
+// italic, underline and strike of `keep` are put again with the script (the
+// range's own flags; all off by default).
 bool ApplyScriptSpan(CHwpObject& hwp, const LineUnit& unit, int32_t start, int32_t end, int32_t kind,
-                     std::u16string& log);
+                     std::u16string& log, const HtmlSpanStyle& keep = {});

@@ -183,6 +183,16 @@ bool ApplyLinkVisualStyles(const FormatContext& c) {
   return allOk;
 }
 
+// The style a planned character ends with before scripts: the base, or the last
+// style span over it that was applied.
+HtmlSpanStyle StyleAt(const FormatContext& c, int32_t planOffset) {
+  HtmlSpanStyle style = c.base;
+  for (const StyledSpan& span : c.unit.plan.styleSpans)
+    if (span.start <= planOffset && planOffset < span.end && !SkipStyleSpan(span.style, c.base, c.unit.plan.usedHtml))
+      style = EffectiveSpanStyle(span.style, c.base);
+  return style;
+}
+
 bool ApplyScripts(const FormatContext& c) {
   bool allOk = true;
   for (const SemanticSpan& span : c.unit.plan.semanticSpans) {
@@ -190,7 +200,7 @@ bool ApplyScripts(const FormatContext& c) {
     const int32_t liveStart = c.unit.binding.LiveOffset(span.start), liveEnd = c.unit.binding.LiveOffset(span.end);
     const int32_t kind = span.kind == kSemanticSup ? kScriptSuper : kScriptSub;
     std::u16string log;
-    if (ApplyScriptSpan(c.run.hwp, c.live, liveStart, liveEnd, kind, log)) continue;
+    if (ApplyScriptSpan(c.run.hwp, c.live, liveStart, liveEnd, kind, log, StyleAt(c, span.start))) continue;
     allOk = false;
     c.run.trace.UnitString(c.line, u"Pass3SupSubWarning", kSupSubFailed);
     c.run.trace.UnitString(c.line, u"Pass3SupSubSelectTrace", log, true);

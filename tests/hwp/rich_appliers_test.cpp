@@ -309,7 +309,7 @@ TEST(ApplyStyleSpan, AUnitThatMovedIsStyledWhereItsTextIsFound) {
   EXPECT_FALSE(PropsAt(doc, 1, 6).italic);
 }
 
-TEST(ApplyScriptSpan, PutsTheScriptAndTheOtherFlagsOff) {
+TEST(ApplyScriptSpan, PutsTheScriptWithTheFlagsItIsGiven) {
   HostDoc doc({u"H2O water"});
   const LineUnit unit = FirstUnit(doc);
   std::u16string log;
@@ -317,6 +317,13 @@ TEST(ApplyScriptSpan, PutsTheScriptAndTheOtherFlagsOff) {
   EXPECT_TRUE(PropsAt(doc, 0, 1).subscript);
   EXPECT_FALSE(PropsAt(doc, 0, 1).superscript);
   EXPECT_FALSE(PropsAt(doc, 0, 0).subscript);
+  HtmlSpanStyle boldItalic;
+  boldItalic.bold = boldItalic.italic = 1;
+  ASSERT_TRUE(ApplyScriptSpan(doc.hwp, unit, 4, 5, kScriptSuper, log, boldItalic)) << U8(log);
+  EXPECT_TRUE(PropsAt(doc, 0, 4).superscript);
+  EXPECT_TRUE(PropsAt(doc, 0, 4).bold) << "the range's own flags are put again with the script";
+  EXPECT_TRUE(PropsAt(doc, 0, 4).italic);
+  EXPECT_EQ(PropsAt(doc, 0, 4).underlineType, dochost::kUnderlineNone);
   doc.host.Recorder().Reset();
   EXPECT_TRUE(ApplyScriptSpan(doc.hwp, unit, 3, 5, 7, log)) << "an unknown kind changes nothing";
   EXPECT_EQ(doc.host.Recorder().Count("HAction.Execute"), 0);

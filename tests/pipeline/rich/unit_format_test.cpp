@@ -150,12 +150,12 @@ std::string HostCommand(const std::u16string& url) {
 // How a character of `run` must look: the run's own style where it states it, the
 // unit's base where it does not (the base covers the whole unit first), the host's
 // plain 10 pt black elsewhere. Link text keeps the base, or in LM3 strict mode the
-// style of its source link run; a superscript has the four flags off.
+// style of its source link run; a superscript keeps its run's flags.
 CharLook Expected(const SourceRun& run, const HtmlSpanStyle& base, bool linkStyled) {
   const HtmlSpanStyle own = run.kind != RunKind::Link || linkStyled ? run.style : base;
   HtmlSpanStyle s = OverlayStyle(base, own);
   CharLook c;
-  if (run.kind != RunKind::Sup) c.bold = s.bold, c.italic = s.italic, c.underline = s.underline, c.strike = s.strike;
+  c.bold = s.bold, c.italic = s.italic, c.underline = s.underline, c.strike = s.strike;
   c.superscript = run.kind == RunKind::Sup;
   c.height = s.hasFontSize ? s.fontSizePt * 100 : 1000;
   c.textColor = s.hasTextColor ? s.textColor : kBlack;
@@ -220,7 +220,7 @@ std::vector<SourceRun> MixedRuns(const HtmlSpanStyle& linkStyle) {
       TextRun(u" see ", plain),
       {u"the site", linkStyle, RunKind::Link, u"https://site.example/docs"},
       TextRun(u" for E=mc", Style(true, true, false, false, 10, kBlack)),
-      {u"2", plain, RunKind::Sup, {}},
+      {u"2", Style(true, true, false, false, 10, kBlack), RunKind::Sup, {}},
       TextRun(u".", plain),
   };
 }
