@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "addin/module_win32.h"
+#include "support/window_capture_win32.h"
 #include "common/text.h"
 #include "diag/debuglog.h"
 #include "diag/run_trace.h"
@@ -32,6 +33,10 @@
 
 namespace {
 
+using lumora_test::ArtifactPath;
+using lumora_test::SaveWindowPng;
+using lumora_test::WindowText;
+
 using lumora_test::Scheme;
 
 constexpr char kTranslate2Id[] = "{2E0C3F8A-06AB-4A73-8D5F-66EE94D63E5C}";
@@ -40,51 +45,7 @@ constexpr wchar_t kMidRunMarker[] = L"Pass 1 translating";
 constexpr int kWatchIntervalMs = 20;
 constexpr char16_t kMidRunGate[] = u"rich-mid-run";
 
-std::wstring WindowText(HWND hwnd) {
-  wchar_t text[1024] = {};
-  GetWindowTextW(hwnd, text, 1024);
-  return text;
-}
-
 std::string Narrow(const std::wstring& text) { return Utf16ToUtf8(std::u16string(text.begin(), text.end())); }
-
-std::wstring ArtifactPath(const wchar_t* name) {
-  std::wstring dir = L"Z:" + std::filesystem::path(LUMORA_BINARY_DIR).wstring() + L"\\artifacts";
-  for (auto& c : dir) if (c == L'/') c = L'\\';
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir + L"\\" + name;
-}
-
-bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, shot);
-  const bool copied = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  bool saved = false;
-  if (copied) {
-    using namespace Gdiplus::DllExports;
-    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
-      Gdiplus::GpBitmap* image = nullptr;
-      if (GdipCreateBitmapFromHBITMAP(shot, nullptr, &image) == Gdiplus::Ok) {
-        saved = GdipSaveImageToFile(image, path.c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
-        GdipDisposeImage(image);
-      }
-      Gdiplus::GdiplusShutdown(token);
-    }
-  }
-  DeleteObject(shot);
-  return saved;
-}
 
 // Watches this process's windows while an action runs: one screenshot of the
 // progress dialog during pass 1 (then the held requests go), and every other

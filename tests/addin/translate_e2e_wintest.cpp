@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "addin/module_win32.h"
+#include "support/window_capture_win32.h"
 #include "support/addin_dll_win32.h"
 #include "common/text.h"
 #include "dochost/com_server_win32.h"
@@ -33,6 +34,10 @@
 
 namespace {
 
+using lumora_test::ArtifactPath;
+using lumora_test::SaveWindowPng;
+using lumora_test::WindowText;
+
 using lumora_test::Control;
 using lumora_test::ReferenceService;
 using lumora_test::Scheme;
@@ -47,50 +52,6 @@ constexpr int kWatchIntervalMs = 20;
 // After the first translation request, the service holds the others here until the
 // watcher has taken its screenshot of the dialog mid-run.
 constexpr char16_t kMidRunGate[] = u"mid-run";
-
-std::wstring WindowText(HWND hwnd) {
-  wchar_t text[1024] = {};
-  GetWindowTextW(hwnd, text, 1024);
-  return text;
-}
-
-std::wstring ArtifactPath(const wchar_t* name) {
-  std::wstring dir = L"Z:" + std::filesystem::path(LUMORA_BINARY_DIR).wstring() + L"\\artifacts";
-  for (auto& c : dir) if (c == L'/') c = L'\\';
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir + L"\\" + name;
-}
-
-bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, shot);
-  const bool copied = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  bool saved = false;
-  if (copied) {
-    using namespace Gdiplus::DllExports;
-    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
-      Gdiplus::GpBitmap* image = nullptr;
-      if (GdipCreateBitmapFromHBITMAP(shot, nullptr, &image) == Gdiplus::Ok) {
-        saved = GdipSaveImageToFile(image, path.c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
-        GdipDisposeImage(image);
-      }
-      Gdiplus::GdiplusShutdown(token);
-    }
-  }
-  DeleteObject(shot);
-  return saved;
-}
 
 // Watches this process's top-level windows from a second thread while an action
 // runs on the test's thread: takes one screenshot of the progress dialog once it

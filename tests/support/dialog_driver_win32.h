@@ -5,8 +5,6 @@
 #pragma once
 
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/window_capture_win32.h"
 
 namespace lumora_test {
 
@@ -168,48 +168,12 @@ inline HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
-// The Linux build folder's artifacts directory as Wine's Z: drive sees it.
-inline std::wstring DialogArtifactPath(const wchar_t* name) {
-  std::wstring dir = L"Z:" + std::filesystem::path(LUMORA_BINARY_DIR).wstring() + L"\\artifacts";
-  for (auto& c : dir)
-    if (c == L'/') c = L'\\';
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir + L"\\" + name;
-}
-
 // The window as it is on screen, saved as PNG; false when anything failed.
 inline bool SaveScreenshot(HWND hwnd, const wchar_t* name) {
   SetForegroundWindow(hwnd);
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Sleep(200);
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, shot);
-  const bool copied = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  bool saved = false;
-  if (copied) {
-    using namespace Gdiplus::DllExports;
-    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
-      Gdiplus::GpBitmap* image = nullptr;
-      if (GdipCreateBitmapFromHBITMAP(shot, nullptr, &image) == Gdiplus::Ok) {
-        saved = GdipSaveImageToFile(image, DialogArtifactPath(name).c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
-        GdipDisposeImage(image);
-      }
-      Gdiplus::GdiplusShutdown(token);
-    }
-  }
-  DeleteObject(shot);
-  return saved;
+  return SaveWindowPng(hwnd, ArtifactPath(name));
 }
 
 // Presses Cancel (or No) on a visible top-level window of this process.
